@@ -1,0 +1,60 @@
+// korvel: the one command-line front end of the system.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <map>
+
+#include "command.h"
+#include "engine/console.h"
+
+namespace korvel_cli {
+
+std::vector<Command>& Commands() {
+  static std::vector<Command> commands;
+  return commands;
+}
+
+}  // namespace korvel_cli
+
+int main(int argc, char** argv) {
+  using namespace korvel_cli;
+  // Log lines and console entries go to standard error; standard output carries data.
+  Engine::Console::SetSink(Engine::Console::StandardErrorSink());
+  CLI::App app{"Korvel: the native core of a hex-map tower-defense game", "korvel"};
+  app.set_version_flag("--version", std::string("korvel ") + KORVEL_VERSION);
+  app.require_subcommand(1);
+
+  auto& commands = Commands();
+  std::sort(commands.begin(), commands.end(),
+            [](const Command& a, const Command& b) { return a.name < b.name; });
+  std::map<CLI::App*, CommandAction> actions;
+  for (const auto& command : commands) {
+    CLI::App* sub = app.add_subcommand(command.name, command.description);
+    actions[sub] = command.setup(*sub);
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      return app.exit(error);
+    }
+    std::cerr << "korvel: " << error.what() << "\n";
+    std::cerr << "Run with --help for more information.\n";
+    return kExitUsage;
+  }
+
+  for (CLI::App* sub : app.get_subcommands()) {
+    try {
+      return actions.at(sub)();
+    } catch (const UsageError& error) {
+      std::cerr << "korvel " << sub->get_name() << ": " << error.what() << "\n";
+      return kExitUsage;
+    } catch (const std::exception& error) {
+      std::cerr << "korvel " << sub->get_name() << ": " << error.what() << "\n";
+      return kExitFailure;
+    }
+  }
+  return kExitUsage;
+}

@@ -1,0 +1,95 @@
+#include "base/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Korvel {
+
+std::string ToText(std::int64_t value) { return std::to_string(value); }
+std::string ToText(std::uint64_t value) { return std::to_string(value); }
+
+namespace {
+
+template <typename F>
+std::string FloatText(F value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char buffer[64];
+  // Shortest text that reads back to the same value.
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, end);
+  auto e = text.find('e');
+  if (e == std::string::npos) return text;
+  // Exponent forms follow the "1E+20" / "1E-05" convention.
+  int exponent = std::atoi(text.c_str() + e + 1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  text.resize(e);
+  text += tail;
+  return text;
+}
+
+}  // namespace
+
+std::string ToText(float value) { return FloatText(value); }
+std::string ToText(double value) { return FloatText(value); }
+
+std::string FormatList(std::string_view format, std::span<const std::string> args) {
+  std::string out;
+  out.reserve(format.size() + 16);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    char c = format[i];
+    if (c == '{') {
+      if (i + 1 < format.size() && format[i + 1] == '{') {
+        out += '{';
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      std::size_t index = 0;
+      while (j < format.size() && format[j] >= '0' && format[j] <= '9' && j - i <= 9) {
+        index = index * 10 + static_cast<std::size_t>(format[j] - '0');
+        ++j;
+      }
+      if (j > i + 1 && j < format.size() && format[j] == '}' && index < args.size()) {
+        out += args[index];
+        i = j;
+        continue;
+      }
+      out += c;
+    } else if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
+      out += '}';
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string JoinList(std::string_view separator, std::span<const std::string> parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    auto at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.emplace_back(text.substr(start));
+      return parts;
+    }
+    parts.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+}  // namespace Korvel

@@ -1,0 +1,64 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include "base/ordered_map.h"
+
+namespace Korvel {
+namespace {
+
+TEST(Text, FormatFillsNumberedPlaceholders) {
+  struct Case {
+    std::string format;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"{0} {1}", "a 1"},
+      {"{1}-{0}-{1}", "1-a-1"},
+      {"{2}", "{2}"},             // no such argument: kept
+      {"{x} {", "{x} {"},         // not a placeholder: kept
+      {"{{0}} }}", "{0} }"},      // doubled braces stand for one
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format(c.format, "a", 1), c.expected) << c.format;
+}
+
+TEST(Text, TextFormsOfValues) {
+  EXPECT_EQ(ToText(0.033f), "0.033");
+  EXPECT_EQ(ToText(2.0f), "2");
+  EXPECT_EQ(ToText(-1.5), "-1.5");
+  EXPECT_EQ(ToText(1e20f), "1E+20");
+  EXPECT_EQ(ToText(true), "True");
+  EXPECT_EQ(ToText(-42), "-42");
+  EXPECT_EQ(ToText(std::optional<int>()), "");
+  EXPECT_EQ(Join(" ", "a", 1, 2.5f), "a 1 2.5");
+  EXPECT_EQ(Join(" "), "");
+}
+
+TEST(Text, SplitKeepsEmptyParts) {
+  EXPECT_EQ(Split("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Split("", ','), (std::vector<std::string>{""}));
+}
+
+TEST(OrderedMap, WalksInInsertionOrderAcrossRemovals) {
+  OrderedMap<std::pair<int, int>, std::string> map;
+  map.Insert({2, 0}, "a");
+  map.Insert({0, 1}, "b");
+  map.Insert({1, 1}, "c");
+  EXPECT_FALSE(map.Insert({2, 0}, "again"));
+  EXPECT_TRUE(map.Remove({0, 1}));
+  map[{0, 1}] = "d";  // re-added: goes to the end
+  map[{2, 0}] = "e";  // existing: keeps its place
+  std::string order;
+  for (const auto& [key, value] : map) order += value;
+  EXPECT_EQ(order, "ecd");
+  EXPECT_EQ(*map.Find({1, 1}), "c");
+  EXPECT_EQ(map.Find({5, 5}), nullptr);
+  OrderedMap<std::pair<int, int>, std::string> copy = map;
+  map.Clear();
+  EXPECT_EQ(copy.Count(), 3u);
+  EXPECT_EQ(copy.begin()->second, "e");
+}
+
+}  // namespace
+}  // namespace Korvel
