@@ -1,0 +1,33 @@
+// Process-wide state of the battle: the live units, the logic frame length and count, and the
+// scheduler of timed actions. Lives for the whole process; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/field/action_main_manager.h"
+
+namespace Battle {
+
+class TowerAI;
+class BulletAI;
+class EnemyAI;
+
+class BattleData {
+ public:
+  // Logic frames run since the process started; never reset.
+  static std::int32_t GameLogicFrame;
+  static std::vector<std::shared_ptr<TowerAI>> List_Tower;
+  static std::vector<std::shared_ptr<BulletAI>> List_Bullet;
+  // Live enemies and neutral towers.
+  static std::vector<std::shared_ptr<EnemyAI>> List_Enemy;
+  // Length of one logic frame in seconds.
+  static float FixFrameLen;
+  static std::shared_ptr<ActionMainManager> _ActionMainManager;
+
+  // Drops every action manager (scripts call it when a battle ends).
+  static void Release();
+};
+
+}  // namespace Battle

@@ -1,0 +1,172 @@
+#include "battle/field/action_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/field/action_main_manager.h"
+#include "battle/field/delay_do.h"
+
+namespace {
+
+// An action that records its runs in a shared journal and may act on its manager.
+class ProbeAction : public BaseAction {
+ public:
+  ProbeAction(std::string tag, std::vector<std::string>& journal) : tag_(std::move(tag)), journal_(journal) {}
+  void UpdateLogic() override {
+    journal_.push_back(tag_);
+    if (onRun) onRun();
+  }
+  ActionCallback onRun;
+
+ private:
+  std::string tag_;
+  std::vector<std::string>& journal_;
+};
+
+struct ActionManagerTest : ::testing::Test {
+  std::shared_ptr<ActionManager> manager = std::make_shared<ActionManager>();
+  std::vector<std::string> journal;
+
+  std::shared_ptr<ProbeAction> Add(const std::string& tag, const std::string& label = "") {
+    auto action = std::make_shared<ProbeAction>(tag, journal);
+    action->SetLabel(label);
+    manager->AddAction(action);
+    return action;
+  }
+};
+
+TEST_F(ActionManagerTest, AddSetsOwnerAndKeepsOrder) {
+  auto a = Add("a");
+  Add("b");
+  EXPECT_EQ(a->GetBelongToManager(), manager);
+  EXPECT_TRUE(a->enable());
+  EXPECT_EQ(a->label(), "");
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ActionManagerTest, RemovedActionStaysUntilPassEndAndDoesNotRun) {
+  auto a = Add("a");
+  auto b = Add("b");
+  manager->RemoveAction(a);
+  EXPECT_EQ(manager->m_listAction.size(), 2u);
+  // While the pass runs, the disabled action is still listed but skipped.
+  b->onRun = [&] { EXPECT_EQ(manager->m_listAction.size(), 2u); };
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"b"}));
+  ASSERT_EQ(manager->m_listAction.size(), 1u);
+  EXPECT_EQ(manager->m_listAction[0], b);
+}
+
+TEST_F(ActionManagerTest, ActionAddedDuringPassRunsInSamePass) {
+  auto a = Add("a");
+  a->onRun = [&] {
+    a->onRun = nullptr;
+    Add("late");
+  };
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "late"}));
+}
+
+TEST_F(ActionManagerTest, ImmediateRemovalDuringPassSkipsTheActionBehind) {
+  // "b" removes itself at once; "c" moves into its place and waits for the next pass.
+  Add("a");
+  auto b = Add("b", "self");
+  Add("c");
+  b->onRun = [&] { manager->StopAction("self"); };
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b"}));
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "a", "c"}));
+}
+
+TEST_F(ActionManagerTest, StopActionAndStopByName) {
+  struct Case {
+    std::string text;
+    bool byName;
+    std::size_t left;
+  };
+  for (const Case& c : {Case{"missing", false, 3}, Case{"two", false, 1}, Case{"n1", true, 2}}) {
+    manager->StopAllAction();
+    Add("x", "two")->Setname("n1");
+    Add("y", "two");
+    Add("z", "one");
+    if (c.byName) {
+      manager->StopActionByName(c.text);
+    } else {
+      manager->StopAction(c.text);
+    }
+    EXPECT_EQ(manager->m_listAction.size(), c.left) << c.text;
+  }
+  manager->StopAllAction();
+  EXPECT_TRUE(manager->m_listAction.empty());
+}
+
+TEST(DelayDoTest, FiresOnTheFrameTheFloatSumReachesTheDelay) {
+  struct Case {
+    float delay;
+    int frame;
+  };
+  for (const Case& c : {Case{0.0f, 1}, Case{0.01f, 1}, Case{0.033f, 1}, Case{0.034f, 2},
+                        Case{0.1f, 4}, Case{1.0f, 31}}) {
+    auto manager = std::make_shared<ActionManager>();
+    auto delay = std::make_shared<DelayDo>();
+    int firedOn = 0;
+    int frame = 0;
+    delay->Init(c.delay, [&] { firedOn = frame; });
+    EXPECT_EQ(delay->name(), "delaydo");
+    manager->AddAction(delay);
+    for (frame = 1; frame <= 40 && firedOn == 0; ++frame) manager->UpdateLogic();
+    EXPECT_EQ(firedOn, c.frame) << c.delay;
+    EXPECT_FALSE(delay->enable());
+    EXPECT_TRUE(manager->m_listAction.empty()) << "a fired delay leaves at the end of its pass";
+  }
+}
+
+TEST(DelayDoTest, InitKeepsElapsedTimeAndNullCallbackIsFine) {
+  DelayDo delay;
+  delay.Init(0.05f, nullptr);
+  delay.UpdateLogic();
+  EXPECT_TRUE(delay.enable());
+  delay.UpdateLogic();
+  EXPECT_FALSE(delay.enable());
+  delay.Init(0.05f, nullptr);
+  EXPECT_FLOAT_EQ(delay.FixElapseTime, 0.066f);
+}
+
+TEST(ActionMainManagerTest, DisabledManagerIsSkippedThenDroppedAndReleaseEmpties) {
+  ActionMainManager scheduler;
+  std::vector<std::string> journal;
+  auto first = std::make_shared<ActionManager>();
+  auto second = std::make_shared<ActionManager>();
+  first->AddAction(std::make_shared<ProbeAction>("first", journal));
+  second->AddAction(std::make_shared<ProbeAction>("second", journal));
+  scheduler.AddActionManager(first);
+  scheduler.AddActionManager(second);
+  scheduler.RemoveActionManager(first);
+  EXPECT_EQ(scheduler.m_listActionMain.size(), 2u);
+  scheduler.UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"second"}));
+  ASSERT_EQ(scheduler.m_listActionMain.size(), 1u);
+  EXPECT_EQ(scheduler.m_listActionMain[0], second);
+  scheduler.Release();
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+}
+
+TEST(ActionMainManagerTest, ReleaseFromACallbackDuringThePassIsSafe) {
+  ActionMainManager scheduler;
+  auto manager = std::make_shared<ActionManager>();
+  auto delay = std::make_shared<DelayDo>();
+  delay->Init(0.0f, [&] { scheduler.Release(); });
+  manager->AddAction(delay);
+  scheduler.AddActionManager(manager);
+  scheduler.AddActionManager(std::make_shared<ActionManager>());
+  manager.reset();
+  scheduler.UpdateLogic();
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+}
+
+}  // namespace
