@@ -1,0 +1,49 @@
+// The package settings of this build and the salted path hash that names packages and their
+// entries. Settings are plain static fields that scripts may read and change; the hash salt is
+// not among them (see hash_salt.h). Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Korvel::Package {
+
+class PackageConfig {
+ public:
+  // The installed application's version: "0.0.0" until ApplyBuildVersion runs at start-up.
+  static inline std::string AppVersion = "0.0.0";
+  // The installed content's version; replaced by the manifest's after an update check.
+  static inline std::string Version = "1.0.15";
+  // Attempts per HTTP request (version check, manifest, each package).
+  static inline int DownloadRetriesMax = 5;
+  // true: packages in the data directory, extracted and updated; false: read from the
+  // built-in directory as shipped, scripts from loose files.
+  static inline bool EnablePackageMode = true;
+  static inline std::string AppStore = "GooglePlay";
+  // The version-check API base URL, without a trailing slash.
+  static std::string ApiUrl;
+  // The update server's base URL followed by AppVersion (set by ApplyBuildVersion).
+  static std::string UpdateUrl;
+  // Script search paths handed to the script loader, in order.
+  static inline std::vector<std::string> SearchPathList = {"Scripts", "Scripts/Shared"};
+
+  static constexpr const char* PackagePath = "Packages";
+  static constexpr const char* PackageLock = "Packages.lock";
+  static constexpr const char* PackageManifest = "Packages.manifest";
+
+  // The application version this build was made as ("1.0.15").
+  static std::string BuildAppVersion();
+  // Sets AppVersion to the build's version and UpdateUrl to the update base URL followed by
+  // it. The launch calls it once at start-up.
+  static void ApplyBuildVersion();
+
+  // The salted SHA-1 of `path` ("\" read as "/") as 40 lower-case hex digits, or, when
+  // `split`, 42 characters with a "/" after the first and the third digit. With an empty
+  // salt, `path` itself in both forms.
+  static std::string HashPath(std::string_view path, bool split);
+  // Hash::FileMD5 of the file; throws as it does.
+  static std::string FileHash(const std::string& fileName);
+};
+
+}  // namespace Korvel::Package
