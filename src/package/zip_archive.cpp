@@ -26,6 +26,8 @@ ZipArchive::ZipArchive(std::vector<std::uint8_t> bytes, std::string name)
     : bytes_(std::move(bytes)), name_(std::move(name)) {}
 
 std::shared_ptr<ZipArchive> ZipArchive::Open(std::vector<std::uint8_t> bytes, std::string name) {
+  // libzip reads zero bytes as an empty archive; a package file is never empty.
+  if (bytes.empty()) throw PackageError("package " + name + " is not a readable zip archive: empty file");
   std::shared_ptr<ZipArchive> archive(new ZipArchive(std::move(bytes), std::move(name)));
   zip_error_t error;
   zip_error_init(&error);
