@@ -1,0 +1,269 @@
+#include "network/session_server.h"
+
+#include <deque>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include <asio.hpp>
+
+#include "base/text.h"
+#include "core/log.h"
+#include "network/handshake_packet.h"
+#include "network/server_session.h"
+
+namespace Korvel::Network {
+namespace {
+
+constexpr std::size_t kReadSize = 65536;
+// Reading pauses while this much echo waits to be written, so a slow client bounds memory.
+constexpr std::size_t kPendingLimit = 256 * 1024;
+
+}  // namespace
+
+struct SessionServer::Impl {
+  struct Peer;
+  using PeerPtr = std::shared_ptr<Peer>;
+
+  // A session with the server's drop-after schedule for it and the connection carrying it.
+  struct SessionState {
+    std::shared_ptr<ServerSession> session;
+    std::deque<std::int64_t> drops;
+    std::int64_t sinceDrop = 0;
+    std::weak_ptr<Peer> peer;
+  };
+
+  struct Peer {
+    explicit Peer(asio::io_context& io) : socket(io) {}
+    asio::ip::tcp::socket socket;
+    std::string name;
+    Bytes handshake;  // bytes of a handshake packet not yet complete
+    Bytes readBuff = Bytes(kReadSize);
+    std::shared_ptr<SessionState> state;
+    std::deque<Bytes> pending;
+    std::size_t pendingBytes = 0;
+    bool writing = false;
+    bool readPaused = false;
+    bool closed = false;
+  };
+
+  explicit Impl(SessionServerOptions opts)
+      : options(std::move(opts)), registry(options.ringSize), acceptor(io), work(asio::make_work_guard(io)) {
+    asio::error_code error;
+    const auto address = asio::ip::make_address(options.bindAddress, error);
+    if (error) throw std::runtime_error(Format("bad bind address {0}: {1}", options.bindAddress, error.message()));
+    const asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(options.port));
+    acceptor.open(endpoint.protocol(), error);
+    if (!error) acceptor.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+      throw std::runtime_error(Format("cannot listen on {0} port {1}: {2}", options.bindAddress,
+                                      options.port, error.message()));
+    }
+    port = acceptor.local_endpoint().port();
+    Accept();
+    thread = std::thread([this] {
+      for (;;) {
+        try {
+          io.run();
+          return;
+        } catch (const std::exception& e) {
+          Log::Error("gameserver:", e.what());
+        }
+      }
+    });
+  }
+
+  void Accept() {
+    auto peer = std::make_shared<Peer>(io);
+    acceptor.async_accept(peer->socket, [this, peer](const asio::error_code& error) {
+      if (error) {
+        if (error != asio::error::operation_aborted) Log::Warn("gameserver: accept:", error.message());
+        if (acceptor.is_open()) Accept();
+        return;
+      }
+      ++accepted;
+      asio::error_code ignored;
+      peer->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+      const auto remote = peer->socket.remote_endpoint(ignored);
+      peer->name = Format("{0} port {1}", remote.address().to_string(), remote.port());
+      peers[peer.get()] = peer;
+      Log::Info(Format("gameserver: accepted connection from {0}", peer->name));
+      Read(peer);
+      Accept();
+    });
+  }
+
+  void Read(const PeerPtr& peer) {
+    peer->socket.async_read_some(asio::buffer(peer->readBuff),
+                                 [this, peer](const asio::error_code& error, std::size_t n) {
+                                   if (peer->closed) return;
+                                   if (error) {
+                                     Close(peer, error == asio::error::eof
+                                                     ? "closed by the client"
+                                                     : "lost: " + error.message());
+                                     return;
+                                   }
+                                   Received(peer, std::span(peer->readBuff).first(n));
+                                   if (!peer->closed) {
+                                     if (peer->pendingBytes > kPendingLimit) {
+                                       peer->readPaused = true;
+                                     } else {
+                                       Read(peer);
+                                     }
+                                   }
+                                 });
+  }
+
+  void Received(const PeerPtr& peer, std::span<std::uint8_t> data) {
+    if (peer->state) {
+      Application(peer, data);
+      return;
+    }
+    peer->handshake.insert(peer->handshake.end(), data.begin(), data.end());
+    const auto packet = PeekHandshakePacket(peer->handshake);
+    if (!packet) return;
+    Bytes rest(peer->handshake.begin() + static_cast<std::ptrdiff_t>(packet->size), peer->handshake.end());
+    peer->handshake.clear();
+    auto outcome = registry.Handshake(packet->text);
+    if (outcome.reply.empty()) {
+      Close(peer, outcome.description);
+      return;
+    }
+    Log::Info(Format("gameserver: {0} from {1}", outcome.description, peer->name));
+    if (outcome.session) Attach(peer, outcome.session);
+    Write(peer, std::move(outcome.reply));
+    if (!rest.empty()) Received(peer, rest);
+  }
+
+  void Attach(const PeerPtr& peer, const std::shared_ptr<ServerSession>& session) {
+    auto& state = states[session->Id()];
+    if (!state) {
+      state = std::make_shared<SessionState>();
+      state->session = session;
+      state->drops.assign(options.dropAfter.begin(), options.dropAfter.end());
+    }
+    if (auto old = state->peer.lock(); old && old != peer) {
+      Close(old, Format("replaced by a resumed connection of session {0}", session->Id()));
+    }
+    state->peer = peer;
+    peer->state = state;
+  }
+
+  void Application(const PeerPtr& peer, std::span<std::uint8_t> data) {
+    auto& state = *peer->state;
+    bool drop = false;
+    if (!state.drops.empty()) {
+      const std::int64_t left = state.drops.front() - state.sinceDrop;
+      if (static_cast<std::int64_t>(data.size()) >= left) {
+        data = data.first(static_cast<std::size_t>(std::max<std::int64_t>(left, 0)));
+        drop = true;
+      } else {
+        state.sinceDrop += static_cast<std::int64_t>(data.size());
+      }
+    }
+    state.session->Decrypt(data);
+    received += static_cast<std::int64_t>(data.size());
+    if (options.onData) options.onData(state.session->Id(), data);
+    if (options.echo && !data.empty()) {
+      Bytes echo(data.begin(), data.end());
+      state.session->Encrypt(echo);
+      Write(peer, std::move(echo));
+    }
+    if (drop) {
+      state.drops.pop_front();
+      state.sinceDrop = 0;
+      ++drops;
+      Close(peer, Format("dropped (drop-after) at {0} received bytes", state.session->RecvBytes()));
+    }
+  }
+
+  void Write(const PeerPtr& peer, Bytes data) {
+    if (peer->closed) return;
+    peer->pendingBytes += data.size();
+    peer->pending.push_back(std::move(data));
+    if (!peer->writing) StartWrite(peer);
+  }
+
+  void StartWrite(const PeerPtr& peer) {
+    peer->writing = true;
+    asio::async_write(peer->socket, asio::buffer(peer->pending.front()),
+                      [this, peer](const asio::error_code& error, std::size_t) {
+                        peer->writing = false;
+                        peer->pendingBytes -= peer->pending.front().size();
+                        peer->pending.pop_front();
+                        if (peer->closed) return;
+                        if (error) {
+                          Close(peer, "lost: " + error.message());
+                          return;
+                        }
+                        if (!peer->pending.empty()) StartWrite(peer);
+                        if (peer->readPaused && peer->pendingBytes <= kPendingLimit / 2) {
+                          peer->readPaused = false;
+                          Read(peer);
+                        }
+                      });
+  }
+
+  void Close(const PeerPtr& peer, const std::string& why) {
+    if (peer->closed) return;
+    peer->closed = true;
+    asio::error_code ignored;
+    peer->socket.close(ignored);
+    std::string session;
+    if (peer->state) {
+      session = Format(" (session {0})", peer->state->session->Id());
+      if (peer->state->peer.lock() == peer) peer->state->peer.reset();
+    }
+    Log::Info(Format("gameserver: connection from {0}{1} {2}", peer->name, session, why));
+    peers.erase(peer.get());
+  }
+
+  void Shutdown() {
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    auto all = peers;
+    for (auto& [key, peer] : all) {
+      if (!peer->closed) {
+        peer->closed = true;
+        peer->socket.close(ignored);
+      }
+    }
+    peers.clear();
+    io.stop();
+  }
+
+  SessionServerOptions options;
+  SessionRegistry registry;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  std::map<Peer*, PeerPtr> peers;
+  std::map<std::uint64_t, std::shared_ptr<SessionState>> states;
+  int port = 0;
+  std::atomic<std::int64_t> received{0};
+  std::atomic<std::int64_t> accepted{0};
+  std::atomic<std::int64_t> drops{0};
+  std::thread thread;
+};
+
+SessionServer::SessionServer(SessionServerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+SessionServer::~SessionServer() { Stop(); }
+
+int SessionServer::Port() const { return impl_->port; }
+
+void SessionServer::Stop() {
+  if (!impl_->thread.joinable()) return;
+  asio::post(impl_->io, [impl = impl_.get()] { impl->Shutdown(); });
+  impl_->thread.join();
+}
+
+std::int64_t SessionServer::ReceivedBytes() const { return impl_->received; }
+std::int64_t SessionServer::Accepted() const { return impl_->accepted; }
+std::int64_t SessionServer::Drops() const { return impl_->drops; }
+
+}  // namespace Korvel::Network

@@ -1,0 +1,55 @@
+// A game-server peer of the session protocol on loopback or any address: it accepts many
+// clients at once, agrees new sessions, resumes them with byte counts and a resend from its
+// own ring, and refuses unknown sessions. By default it echoes every application byte back.
+// Runs its own io_context thread; the public operations are safe from any thread.
+//
+// Faults for testing: each `dropAfter` entry closes a session's connection once, after the
+// session has received that many more application bytes (the rest of that chunk is
+// discarded, so the client must send it again on resume).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Korvel::Network {
+
+struct SessionServerOptions {
+  std::string bindAddress = "127.0.0.1";
+  int port = 0;  // 0: a free port chosen by the system
+  bool echo = true;
+  std::vector<std::int64_t> dropAfter;
+  std::size_t ringSize = 65536;
+  // Receives each session's decrypted application bytes, on the server's thread.
+  std::function<void(std::uint64_t session, std::span<const std::uint8_t> data)> onData;
+};
+
+class SessionServer {
+ public:
+  // Binds and starts serving. Throws std::runtime_error when the address cannot be bound.
+  explicit SessionServer(SessionServerOptions options);
+  ~SessionServer();
+  SessionServer(const SessionServer&) = delete;
+  SessionServer& operator=(const SessionServer&) = delete;
+
+  int Port() const;
+  // Closes every connection and ends the server's thread. Idempotent.
+  void Stop();
+
+  // Application bytes received over all sessions.
+  std::int64_t ReceivedBytes() const;
+  // Connections accepted so far.
+  std::int64_t Accepted() const;
+  // Sessions whose connection was closed by a drop-after fault.
+  std::int64_t Drops() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Korvel::Network

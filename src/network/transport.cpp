@@ -1,0 +1,138 @@
+#include "network/transport.h"
+
+#include <chrono>
+#include <exception>
+#include <utility>
+
+#include "core/log.h"
+#include "network/gosconn_protocol.h"
+#include "network/tcp_connection.h"
+
+namespace Korvel::Network {
+
+static_assert(std::variant_size_v<Transport::Request> == 3);
+
+Transport::Transport() : Transport(std::make_unique<TcpConnection>(kRecvBufferSize)) {}
+
+Transport::Transport(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)) {
+  reuseProtocol_ = std::make_unique<GosconnProtocol>(
+      kReuseBufferSize, [this](Bytes data) { return SendDirect(std::move(data)); },
+      [this] { StopReuse(); });
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+}
+
+Transport::~Transport() { Dispose(); }
+
+void Transport::Connect(const std::string& addr, int port) { AddRequest(ReqConnect{addr, port}); }
+void Transport::Disconnect() { AddRequest(ReqDisconnect{}); }
+void Transport::Send(Bytes data) { AddRequest(ReqSend{std::move(data)}); }
+
+void Transport::AddRequest(Request request) {
+  std::lock_guard guard(lock_);
+  requestList_.push_back(std::move(request));
+}
+
+std::optional<std::vector<Event>> Transport::GetEventList() {
+  std::lock_guard guard(lock_);
+  if (eventList_.empty()) return std::nullopt;
+  return std::exchange(eventList_, {});
+}
+
+void Transport::Run() {
+  while (running_.load(std::memory_order_acquire)) {
+    try {
+      RunTurn();
+    } catch (const std::exception& error) {
+      Log::Error(error.what());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void Transport::RunTurn() {
+  std::vector<Request> requests;
+  {
+    std::lock_guard guard(lock_);
+    requests.swap(requestList_);
+  }
+  for (auto& request : requests) {
+    if (auto* connect = std::get_if<ReqConnect>(&request)) {
+      connection_->Connect(connect->addr, connect->port);
+    } else if (std::holds_alternative<ReqDisconnect>(request)) {
+      connection_->Disconnect();
+    } else {
+      const Bytes& data = std::get<ReqSend>(request).data;
+      sendStream_.insert(sendStream_.end(), data.begin(), data.end());
+    }
+  }
+  if (auto events = connection_->GetEventList()) DispatchEventList(*events);
+  SendInternal();
+}
+
+void Transport::DispatchEventList(std::vector<Event>& events) {
+  std::vector<Event> forward;
+  for (auto& ev : events) {
+    switch (ev.type) {
+      case Event::Type::kConnected:
+      case Event::Type::kDisconnected:
+        // A write cut short by the loss never completes; sending resumes after the next
+        // handshake.
+        waitForSending_ = false;
+        reuseProtocol_->OnConnected(ev.type == Event::Type::kConnected);
+        forward.push_back(std::move(ev));
+        break;
+      case Event::Type::kReuseFailed:
+        forward.push_back(std::move(ev));
+        break;
+      case Event::Type::kReadCompleted:
+        if (auto data = reuseProtocol_->ProcessRecvData(std::move(ev.data))) {
+          ev.data = std::move(*data);
+          forward.push_back(std::move(ev));
+        }
+        break;
+      case Event::Type::kWriteCompleted:
+        waitForSending_ = false;
+        SendInternal();
+        break;
+    }
+  }
+  if (forward.empty()) return;
+  std::lock_guard guard(lock_);
+  if (eventList_.empty()) {
+    eventList_ = std::move(forward);
+  } else {
+    for (auto& ev : forward) eventList_.push_back(std::move(ev));
+  }
+}
+
+void Transport::SendInternal() {
+  if (waitForSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked()) return;
+  if (sendStream_.empty()) return;
+  Bytes out = reuseProtocol_->ProcessSendData(std::exchange(sendStream_, {}));
+  connection_->Send(std::move(out));
+  waitForSending_ = true;
+}
+
+bool Transport::SendDirect(Bytes data) { return connection_->Send(std::move(data)); }
+
+void Transport::StopReuse() { connection_->ReuseFailed(); }
+
+void Transport::Dispose() {
+  if (disposed_) return;
+  running_.store(false, std::memory_order_release);
+  if (thread_.joinable()) thread_.join();
+  if (connection_) connection_->Dispose();
+  sendStream_.clear();
+  {
+    std::lock_guard guard(lock_);
+    requestList_.clear();
+    eventList_.clear();
+  }
+  connection_.reset();
+  reuseProtocol_.reset();
+  disposed_ = true;
+}
+
+}  // namespace Korvel::Network
