@@ -1,0 +1,271 @@
+// The registration DSL. One chained declaration per class:
+//
+//   Class<TowerAI>(L, "Battle.TowerAI")
+//       .Base<BattleUnit>()
+//       .Field("Range", &TowerAI::Range)
+//       .Property("Level", &TowerAI::Level, &TowerAI::SetLevel)
+//       .Method("ShowRange", &TowerAI::ShowRange)
+//       .Static("Create", &TowerAI::Create);
+//
+// The class appears in Lua at its dotted path (a global table); its instance methods are
+// also reachable there (Battle.TowerAI.ShowRange(tower)). Overloads: give several callables
+// to one Method/Static, or register the same name again; they are tried in order and the
+// first whose parameter types fit the Lua arguments is called. Bases are registered first.
+// Enumerations: Enum<E>(L, "Korvel.LogLevel").Value("Debug", LogLevel::Debug).
+// Every member is recorded in the bridge's registry, which the API listing prints.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+
+#include "lua/bind/accessor.h"
+#include "lua/bind/views.h"
+
+namespace Korvel::LuaBind {
+
+// Picks one overload of an overloaded C++ name: Of<void(int)>(&T::Play).
+template <typename Sig, typename C>
+constexpr auto Of(Sig C::*member) { return member; }
+template <typename Sig>
+constexpr auto Of(Sig* function) { return function; }
+
+namespace detail {
+// Creates the class record, its instance metatable and its class table at `path`.
+ClassInfo& CreateClass(lua_State* L, std::string path, std::type_index type, int slot, bool isEnum);
+// Adds `base` to `derived`: links, and the base's members copied down.
+void AddBase(lua_State* L, ClassInfo& derived, ClassInfo& base, void* (*up)(void*), void* (*down)(void*));
+// Stores the accessor under `name` in the class's getter (and setter) table.
+void AddAccessor(lua_State* L, ClassInfo& cls, const std::string& name, Accessor* accessor, bool isStatic, bool writable);
+// The overload set under `name`, created (and stored as an instance method or a static
+// function of the class table) on first use.
+OverloadSet* OverloadsFor(lua_State* L, ClassInfo& cls, const std::string& name, bool isStatic);
+// The constructors' overload set; on first use makes the class table callable:
+// Cls(...) and Cls.New(...) run them.
+OverloadSet* ConstructorFor(lua_State* L, ClassInfo& cls);
+// Records a member for the listing (replacing an entry of the same name and kind).
+void Record(ClassInfo& cls, std::string name, MemberKind kind, std::string signature);
+void SetEnumValue(lua_State* L, ClassInfo& cls, const std::string& name, lua_Integer value);
+}  // namespace detail
+
+template <typename T>
+class Class {
+ public:
+  Class(lua_State* L, std::string path)
+      : L_(L), info_(&detail::CreateClass(L, std::move(path), typeid(T), TypeSlot<T>::value, false)) {}
+
+  // Declares a bound base class (already registered): its members and conversions apply.
+  template <typename B>
+  Class& Base() {
+    static_assert(std::is_base_of_v<B, T>, "Base<B>() needs B to be a base class of T");
+    ClassInfo* base = StateOf(L_)->Find<B>();
+    if (!base) throw LuaError("base class of " + info_->name + " must be bound before it");
+    void* (*down)(void*) = nullptr;
+    if constexpr (std::is_polymorphic_v<B>) {
+      down = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
+    }
+    detail::AddBase(L_, *info_, *base, [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }, down);
+    return *this;
+  }
+
+  // Instances are copied into and out of Lua (vectors, colours, plain records).
+  Class& Value() {
+    static_assert(std::is_copy_constructible_v<T>, "Value() needs a copyable type");
+    info_->isValue = true;
+    return *this;
+  }
+
+  // Cls(args...) and Cls.New(args...): a copy for value classes, else a shared object.
+  template <typename... A>
+  Class& Constructor() {
+    OverloadSet* set = ConstructorSet();
+    if (info_->isValue) {
+      if constexpr (std::is_copy_constructible_v<T>) Add(set, [](A... args) { return T(std::forward<A>(args)...); });
+    } else {
+      Add(set, [](A... args) { return std::make_shared<T>(std::forward<A>(args)...); });
+    }
+    detail::Record(*info_, "New", MemberKind::Constructor, set->overloads.back()->signature);
+    return *this;
+  }
+  // A constructor written as a factory function.
+  template <typename F>
+  Class& Constructor(F factory) {
+    OverloadSet* set = ConstructorSet();
+    Add(set, std::move(factory));
+    detail::Record(*info_, "New", MemberKind::Constructor, set->overloads.back()->signature);
+    return *this;
+  }
+
+  template <typename M>
+  Class& Field(const char* name, M T::*member) { return AddField(name, member, false); }
+  template <typename M>
+  Class& ReadOnly(const char* name, M T::*member) { return AddField(name, member, true); }
+
+  // A property X read by `getter` (X() or a function of the object) and written by `setter`.
+  template <typename G>
+  Class& Property(const char* name, G getter) {
+    return AddProperty(name, std::move(getter), nullptr);
+  }
+  template <typename G, typename S>
+  Class& Property(const char* name, G getter, S setter) {
+    return AddProperty(name, std::move(getter), std::move(setter));
+  }
+
+  // Member functions, or functions whose first parameter is the object.
+  template <typename... F>
+  Class& Method(const char* name, F... overloads) {
+    OverloadSet* set = detail::OverloadsFor(L_, *info_, name, false);
+    (Add(set, std::move(overloads)), ..., (void)0);
+    RecordCallables(name, MemberKind::Method, set, sizeof...(F));
+    return *this;
+  }
+
+  template <typename... F>
+  Class& Static(const char* name, F... overloads) {
+    OverloadSet* set = detail::OverloadsFor(L_, *info_, name, true);
+    (Add(set, std::move(overloads)), ..., (void)0);
+    RecordCallables(name, MemberKind::StaticMethod, set, sizeof...(F));
+    return *this;
+  }
+
+  template <typename M>
+  Class& StaticField(const char* name, M* variable) {
+    auto* accessor = Keep<StaticFieldAccessor<M>>(name, variable);
+    detail::AddAccessor(L_, *info_, name, accessor, true, !std::is_const_v<M>);
+    detail::Record(*info_, name, MemberKind::StaticField, Stack<std::remove_cv_t<M>>::Name());
+    return *this;
+  }
+  template <typename G>
+  Class& StaticProperty(const char* name, G getter) {
+    return AddStaticProperty(name, std::move(getter), nullptr);
+  }
+  template <typename G, typename S>
+  Class& StaticProperty(const char* name, G getter, S setter) {
+    return AddStaticProperty(name, std::move(getter), std::move(setter));
+  }
+
+  // A multi-cast event member: obj.Name:Add(fn), obj.Name:Remove(fn).
+  template <typename E>
+  Class& Event(const char* name, E T::*member) {
+    auto* accessor = Keep<EventAccessor<T, E>>(name, member);
+    detail::AddAccessor(L_, *info_, name, accessor, false, false);
+    detail::Record(*info_, name, MemberKind::Event, EventAccessor<T, E>::Signature());
+    return *this;
+  }
+  // A function slot: assign a function (or nil) to set it; reading gives it back.
+  template <typename F>
+  Class& Slot(const char* name, F T::*member) {
+    auto* accessor = Keep<FieldAccessor<T, F>>(name, member, false);
+    detail::AddAccessor(L_, *info_, name, accessor, false, true);
+    detail::Record(*info_, name, MemberKind::Slot, Stack<F>::Name());
+    return *this;
+  }
+  // A live view of a container member: #v, v[i] / v[key], pairs(v), and writes through.
+  template <typename C>
+  Class& List(const char* name, C T::*member) {
+    auto* accessor = Keep<ViewAccessor<T, C>>(name, member);
+    detail::AddAccessor(L_, *info_, name, accessor, false, false);
+    detail::Record(*info_, name, ViewTraits<C>::kKind, ViewTraits<C>::Name());
+    return *this;
+  }
+  template <typename C>
+  Class& Map(const char* name, C T::*member) { return List(name, member); }
+  // A live view of a static container.
+  template <typename C>
+  Class& StaticList(const char* name, C* container) {
+    auto* accessor = Keep<StaticViewAccessor<C>>(name, container);
+    detail::AddAccessor(L_, *info_, name, accessor, true, false);
+    detail::Record(*info_, name, ViewTraits<C>::kKind, ViewTraits<C>::Name());
+    return *this;
+  }
+
+  ClassInfo& Info() const { return *info_; }
+
+ private:
+  template <typename A, typename... Args>
+  A* Keep(const char* name, Args&&... args) {
+    A* accessor = StateOf(L_)->Keep<A>(std::forward<Args>(args)...);
+    accessor->name = info_->name + "." + name;
+    return accessor;
+  }
+
+  template <typename F>
+  void Add(OverloadSet* set, F f) {
+    set->overloads.push_back(std::make_unique<OverloadOf<T, F>>(std::move(f)));
+  }
+
+  void RecordCallables(const char* name, MemberKind kind, OverloadSet* set, size_t added) {
+    for (size_t n = set->overloads.size() - added; n < set->overloads.size(); ++n) {
+      info_->members.push_back({name, kind, set->overloads[n]->signature});
+    }
+  }
+
+  OverloadSet* ConstructorSet() { return detail::ConstructorFor(L_, *info_); }
+
+  template <typename M>
+  Class& AddField(const char* name, M T::*member, bool readOnly) {
+    auto* accessor = Keep<FieldAccessor<T, M>>(name, member, readOnly);
+    const bool writable = !readOnly && !std::is_const_v<M>;
+    detail::AddAccessor(L_, *info_, name, accessor, false, writable);
+    detail::Record(*info_, name, writable ? MemberKind::Field : MemberKind::ReadOnlyField,
+                   Stack<std::remove_cv_t<M>>::Name());
+    return *this;
+  }
+
+  template <typename G, typename S>
+  Class& AddProperty(const char* name, G getter, S setter) {
+    using R = decltype(std::invoke(getter, std::declval<T&>()));
+    auto* accessor = Keep<PropertyAccessor<T, G, S>>(name, std::move(getter), std::move(setter));
+    constexpr bool writable = !std::is_same_v<S, std::nullptr_t>;
+    detail::AddAccessor(L_, *info_, name, accessor, false, writable);
+    detail::Record(*info_, name, writable ? MemberKind::Property : MemberKind::ReadOnlyProperty,
+                   Stack<Plain<R>>::Name());
+    return *this;
+  }
+
+  template <typename G, typename S>
+  Class& AddStaticProperty(const char* name, G getter, S setter) {
+    using R = decltype(std::invoke(getter));
+    auto* accessor = Keep<StaticPropertyAccessor<G, S>>(name, std::move(getter), std::move(setter));
+    constexpr bool writable = !std::is_same_v<S, std::nullptr_t>;
+    detail::AddAccessor(L_, *info_, name, accessor, true, writable);
+    detail::Record(*info_, name, writable ? MemberKind::StaticProperty : MemberKind::ReadOnlyStaticProperty,
+                   Stack<Plain<R>>::Name());
+    return *this;
+  }
+
+  lua_State* L_;
+  ClassInfo* info_;
+};
+
+// An enumeration: a table of integer constants at its dotted path.
+template <typename E>
+class Enum {
+  static_assert(std::is_enum_v<E>, "Enum<E> needs an enumeration type");
+
+ public:
+  Enum(lua_State* L, std::string path)
+      : L_(L), info_(&detail::CreateClass(L, std::move(path), typeid(E), TypeSlot<E>::value, true)) {}
+  Enum& Value(const char* name, E value) {
+    detail::SetEnumValue(L_, *info_, name, static_cast<lua_Integer>(value));
+    return *this;
+  }
+
+ private:
+  lua_State* L_;
+  ClassInfo* info_;
+};
+
+// A free function at a dotted path ("Engine.IsNull"); not part of any class listing.
+template <typename... F>
+void Function(lua_State* L, const std::string& path, F... overloads) {
+  HostScope scope(L);
+  auto* set = StateOf(L)->Keep<OverloadSet>();
+  set->name = path;
+  (set->overloads.push_back(std::make_unique<OverloadOf<void, F>>(std::move(overloads))), ...);
+  PushOverloadSet(L, set);
+  SetPath(L, path);
+}
+
+}  // namespace Korvel::LuaBind

@@ -1,0 +1,78 @@
+#include "lua/bind/object.h"
+
+namespace Korvel::LuaBind {
+
+namespace {
+const char kCacheKey = 0;
+
+void PushCache(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kCacheKey) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "v");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kCacheKey);
+}
+}  // namespace
+
+bool PushCached(lua_State* L, const ClassInfo* cls, void* object) {
+  PushCache(L);
+  if (lua_rawgetp(L, -1, object) == LUA_TUSERDATA) {
+    Box* box = ToBox(L, -1);
+    // A destroyed object's address may be reused by a new one: only a live match counts.
+    if (box && box->cls == cls && box->Live() == object) {
+      lua_remove(L, -2);
+      return true;
+    }
+  }
+  lua_pop(L, 2);
+  return false;
+}
+
+void Remember(lua_State* L, void* object) {
+  PushCache(L);
+  lua_pushvalue(L, -2);
+  lua_rawsetp(L, -2, object);
+  lua_pop(L, 1);
+}
+
+std::string ArgumentError(const char* what, int index, std::string_view detail) {
+  std::string text = "bad argument #" + std::to_string(index) + " to '" + what + "' (";
+  text.append(detail);
+  text += ")";
+  return text;
+}
+
+std::string TypeNameOf(lua_State* L, int index) {
+  if (Box* box = ToBox(L, index)) return box->cls->name;
+  return lua_typename(L, lua_type(L, index));
+}
+
+void* CheckObject(lua_State* L, int index, const ClassInfo* cls, const char* what) {
+  Box* box = ToBox(L, index);
+  if (box == nullptr) {
+    throw LuaError(ArgumentError(what, index, cls->name + " expected, got " + TypeNameOf(L, index)));
+  }
+  void* live = box->Live();
+  if (live == nullptr) {
+    throw LuaError("attempt to use a destroyed " + box->cls->name + " in '" + what + "'");
+  }
+  if (box->cls == cls) return live;
+  if (void* cast = CastBetween(live, box->cls, cls)) return cast;
+  throw LuaError(ArgumentError(what, index, cls->name + " expected, got " + box->cls->name));
+}
+
+bool IsInstance(lua_State* L, int index, const ClassInfo* cls) {
+  Box* box = ToBox(L, index);
+  return box != nullptr && box->cls->IsA(cls);
+}
+
+std::shared_ptr<void> SharedOwner(lua_State* L, int index) {
+  Box* box = ToBox(L, index);
+  return box && box->owner ? *box->owner : nullptr;
+}
+
+}  // namespace Korvel::LuaBind
