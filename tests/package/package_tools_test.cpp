@@ -1,0 +1,112 @@
+// `korvel pack` and `korvel cat` end to end: the binary packs a folder, and reads it back.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "package/hash.h"
+#include "package/package_manifest.h"
+#include "package_test_support.h"
+
+namespace Korvel::Package::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Run {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+class PackageToolsTest : public ::testing::Test {
+ protected:
+  Run Korvel(const std::string& arguments) {
+    const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
+    const std::string korvel =
+        std::string(binaryDir ? binaryDir : KORVEL_TEST_BINARY_DIR) + "/apps/korvel/korvel";
+    const auto out = directory.Path() / "stdout", err = directory.Path() / "stderr";
+    const std::string command = "cd '" + directory.Path().string() + "' && '" + korvel + "' " +
+                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    const auto text = [](const std::filesystem::path& file) {
+      const auto bytes = ReadFile(file);
+      return std::string(bytes.begin(), bytes.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+  }
+  void Put(const std::string& path, const std::string& content) {
+    const auto file = directory.Path() / "src" / path;
+    std::filesystem::create_directories(file.parent_path());
+    WriteFile(file, Bytes(content));
+  }
+
+  TemporaryDirectory directory;
+  static constexpr const char* kPack =
+      "pack src out --salt Abcdefghij0123456789 --app-version 1.0.15 --version 1.0.16 "
+      "--update-url http://localhost/1.0.15";
+  static constexpr const char* kCat =
+      "cat --root out/Packages --salt Abcdefghij0123456789 --manifest out/Packages.manifest ";
+};
+
+TEST_F(PackageToolsTest, PackThenCatGivesBackEveryFile) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"Data/Config.bin", std::string("\x00\xFF\x10 binary", 10)},
+      {"Scripts/Shared/util.lua", "return {}\n"},
+      {"Locales/en.json", std::string(20000, 'x')},
+      {"Empty.txt", ""}};
+  for (const auto& [path, content] : files) Put(path, content);
+
+  const Run pack = Korvel(kPack);
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_THAT(pack.err, HasSubstr("packed 4 files into"));
+  const auto manifest = PackageManifest::Load(directory.Path() / "out/Packages.manifest");
+  EXPECT_EQ(manifest.Version, "1.0.16");
+  EXPECT_EQ(manifest.UpdateUrl, "http://localhost/1.0.15");
+  for (const auto& [name, md5] : manifest.PackageHash) {
+    EXPECT_THAT(pack.err, HasSubstr(name));
+    EXPECT_EQ(Hash::FileMD5((directory.Path() / "out/Packages" / name).string()), md5);
+  }
+  for (const auto& [path, content] : files) {
+    const Run cat = Korvel(kCat + path);
+    EXPECT_EQ(cat.exitCode, 0) << path << ": " << cat.err;
+    EXPECT_EQ(cat.out, content) << path;
+  }
+
+  // The same input gives the same bytes.
+  const auto first = ReadFile(directory.Path() / "out/Packages.manifest");
+  std::filesystem::remove_all(directory.Path() / "out");
+  ASSERT_EQ(Korvel(kPack).exitCode, 0);
+  EXPECT_EQ(ReadFile(directory.Path() / "out/Packages.manifest"), first);
+}
+
+TEST_F(PackageToolsTest, CatFailures) {
+  Put("Scripts/main.lua", "print(1)");
+  ASSERT_EQ(Korvel(kPack).exitCode, 0);
+
+  Run missing = Korvel(std::string(kCat) + "Scripts/absent.lua");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_THAT(missing.err, HasSubstr("no such file in the packages: Scripts/absent.lua"));
+
+  Run wrongSalt = Korvel("cat --root out/Packages --salt another-salt-0123456 Scripts/main.lua");
+  EXPECT_EQ(wrongSalt.exitCode, 1);
+
+  const auto manifest = PackageManifest::Load(directory.Path() / "out/Packages.manifest");
+  const std::string package = manifest.PackageHash.begin()->first;
+  auto bytes = ReadFile(directory.Path() / "out/Packages" / package);
+  bytes.push_back(0);
+  WriteFile(directory.Path() / "out/Packages" / package, bytes);
+  Run tampered = Korvel(std::string(kCat) + "Scripts/main.lua");
+  EXPECT_EQ(tampered.exitCode, 1);
+  EXPECT_THAT(tampered.err, HasSubstr("package verify failed: " + package));
+  EXPECT_TRUE(tampered.out.empty());
+
+  EXPECT_EQ(Korvel("cat --root out/Packages --manifest nowhere.manifest Scripts/main.lua").exitCode, 1);
+  EXPECT_EQ(Korvel("cat").exitCode, 2);
+  EXPECT_EQ(Korvel("pack missing-folder out --app-version 1 --version 1 --update-url u").exitCode, 1);
+}
+
+}  // namespace
+}  // namespace Korvel::Package::testing
