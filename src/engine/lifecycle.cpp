@@ -1,0 +1,486 @@
+// The lifecycle rules and frame phases that act on the world's objects.
+#include <algorithm>
+#include <exception>
+
+#include "base/text.h"
+#include "engine/console.h"
+#include "engine/scene_manager.h"
+#include "engine/world.h"
+
+namespace Engine::detail {
+namespace {
+
+// Absorbs float rounding in accumulated clocks (0.033 added a hundred times).
+constexpr double kTimeEpsilon = 1e-5;
+// Absorbs float rounding when the fixed step divides the frame time.
+constexpr double kFixedEpsilon = 1e-7;
+
+void CollectTree(SceneObject& object, std::vector<SceneObject*>& out) {
+  out.push_back(&object);
+  for (Transform* child : object.transform().Children()) CollectTree(child->sceneObject(), out);
+}
+
+bool WaitIsOver(const RoutineWait& wait, bool endOfFrame, const Clock& clock) {
+  using Kind = RoutineWait::Kind;
+  if (wait.kind == Kind::EndOfFrame) {
+    return endOfFrame && (clock.frameCount > wait.frame || !wait.beganAtEndOfFrame);
+  }
+  if (endOfFrame || clock.frameCount <= wait.frame) return false;
+  switch (wait.kind) {
+    case Kind::None:
+    case Kind::NextFrame: return true;
+    case Kind::ScaledSeconds: return clock.scaledTime + kTimeEpsilon >= wait.until;
+    case Kind::RealSeconds: return clock.unscaledTime + kTimeEpsilon >= wait.until;
+    case Kind::Condition: return !wait.condition || wait.condition();
+    case Kind::EndOfFrame: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+World& GetWorld() {
+  static World world;
+  return world;
+}
+
+void RoutineState::End(RoutineStatus endStatus) {
+  if (ended) return;
+  ended = true;
+  status = endStatus;
+  if (!running) ReleaseFrame();
+  GetWorld().routineGaps = true;
+}
+
+void Lifecycle::ReportException(const char* where, const std::string& objectName) {
+  std::string what = "unknown exception";
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+  }
+  Console::Error(Korvel::Format("{0} of '{1}' failed: {2}", where, objectName, what));
+}
+
+void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+  try {
+    (component.*hook)();
+  } catch (...) {
+    // The object may be gone by now; its name was copied before if needed.
+    const Object* alive = ObjectTable::Resolve(component.Handle());
+    ReportException(hookName, alive ? component.Name() : std::string("(destroyed)"));
+  }
+}
+
+void Lifecycle::Refresh(Component& component) {
+  World& world = GetWorld();
+  if (component.destroying_) return;
+  if (world.constructionDepth > 0) {
+    world.constructionQueue.emplace_back(&component);
+    return;
+  }
+  const Ref<Component> self(&component);
+  SceneObject& object = *component.owner_;
+  if (object.activeInHierarchy_ && !component.awoken_) {
+    component.awoken_ = true;
+    Call(component, &Component::Awake, "Awake");
+    if (!self || component.destroying_) return;
+  }
+  const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
+  if (wanted && !component.enableCalled_) {
+    component.enableCalled_ = true;
+    Call(component, &Component::OnEnable, "OnEnable");
+  } else if (!wanted && component.enableCalled_) {
+    component.enableCalled_ = false;
+    Call(component, &Component::OnDisable, "OnDisable");
+  }
+}
+
+namespace {
+
+void RefreshTreeUnder(SceneObject& object, bool parentActive) {
+  const Ref<SceneObject> self(&object);
+  const bool was = object.ActiveInHierarchy();
+  const bool now = parentActive && object.ActiveSelf();
+  Lifecycle::SetActiveInHierarchy(object, now);
+  for (std::size_t i = 0; i < object.ComponentCount() && self; ++i) {
+    Component& component = object.ComponentAt(i);
+    if (was && !now) Lifecycle::StopRoutinesOf(component);
+    Lifecycle::Refresh(component);
+  }
+  if (!self) return;
+  const auto children = object.transform().Children();
+  for (Transform* child : children) {
+    const Ref<Transform> alive(child);
+    if (alive && self) RefreshTreeUnder(child->sceneObject(), object.ActiveInHierarchy());
+  }
+}
+
+}  // namespace
+
+void Lifecycle::SetActiveInHierarchy(SceneObject& object, bool active) {
+  object.activeInHierarchy_ = active;
+}
+
+void Lifecycle::RefreshTree(SceneObject& object) {
+  const Transform* parent = object.transform().Parent();
+  RefreshTreeUnder(object, parent ? parent->sceneObject().ActiveInHierarchy() : true);
+}
+
+void Lifecycle::StopRoutinesOf(const Component& component) {
+  const auto handle = component.Handle();
+  // Copy: ending a routine can release a frame whose destructors start or stop others.
+  const auto routines = GetWorld().routines;
+  for (const auto& state : routines) {
+    if (!state->ended && state->owner.Handle() == handle) state->End(RoutineStatus::Stopped);
+  }
+}
+
+void Lifecycle::CancelCallsOf(const Component& component) {
+  const auto handle = component.Handle();
+  for (auto& call : GetWorld().delayedCalls) {
+    if (call.owner.Handle() == handle) call.cancelled = true;
+  }
+}
+
+void Lifecycle::DestroyObjectNow(SceneObject& root) {
+  if (root.destroying_) return;
+  World& world = GetWorld();
+  std::vector<SceneObject*> tree;
+  CollectTree(root, tree);
+  for (SceneObject* object : tree) {
+    object->destroying_ = true;
+    ObjectAccess::MarkDestroyRequested(*object);
+    for (auto& component : object->components_) {
+      component->destroying_ = true;
+      ObjectAccess::MarkDestroyRequested(*component);
+    }
+  }
+  for (SceneObject* object : tree) {
+    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+      Component& component = *object->components_[i];
+      if (component.enableCalled_) {
+        component.enableCalled_ = false;
+        Call(component, &Component::OnDisable, "OnDisable");
+      }
+    }
+  }
+  for (SceneObject* object : tree) {
+    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+      Component& component = *object->components_[i];
+      if (component.awoken_) Call(component, &Component::OnDestroy, "OnDestroy");
+    }
+  }
+  for (SceneObject* object : tree) {
+    for (auto& component : object->components_) {
+      StopRoutinesOf(*component);
+      CancelCallsOf(*component);
+    }
+  }
+  if (Transform* parent = root.transform_->parent_) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
+    root.transform_->parent_ = nullptr;
+  } else {
+    RemoveFromRoots(root);
+  }
+  // Children first, so no freed parent is ever reachable from a live child.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    SceneObject* object = *it;
+    for (auto& component : object->components_) {
+      if (component->updateSlot_ < world.components.size() &&
+          world.components[component->updateSlot_] == component.get()) {
+        world.components[component->updateSlot_] = nullptr;
+      }
+    }
+    world.componentGaps = true;
+    const std::size_t slot = object->poolSlot_;
+    if (slot < world.objects.size() && world.objects[slot].get() == object) {
+      std::unique_ptr<SceneObject> owned = std::move(world.objects[slot]);
+      if (slot + 1 != world.objects.size()) {
+        world.objects[slot] = std::move(world.objects.back());
+        world.objects[slot]->poolSlot_ = slot;
+      }
+      world.objects.pop_back();
+      owned.reset();
+    }
+  }
+}
+
+void Lifecycle::DestroyComponentNow(Component& component) {
+  if (component.destroying_) return;
+  SceneObject& object = *component.owner_;
+  if (dynamic_cast<Transform*>(&component) && !object.destroying_) {
+    Console::Error(Korvel::Format(
+        "The transform of '{0}' cannot be destroyed on its own; destroy the scene object instead",
+        object.Name()));
+    return;
+  }
+  World& world = GetWorld();
+  component.destroying_ = true;
+  ObjectAccess::MarkDestroyRequested(component);
+  if (component.enableCalled_) {
+    component.enableCalled_ = false;
+    Call(component, &Component::OnDisable, "OnDisable");
+  }
+  if (component.awoken_) Call(component, &Component::OnDestroy, "OnDestroy");
+  StopRoutinesOf(component);
+  CancelCallsOf(component);
+  if (component.updateSlot_ < world.components.size() &&
+      world.components[component.updateSlot_] == &component) {
+    world.components[component.updateSlot_] = nullptr;
+    world.componentGaps = true;
+  }
+  auto& list = object.components_;
+  auto found = std::find_if(list.begin(), list.end(),
+                            [&](const auto& owned) { return owned.get() == &component; });
+  if (found != list.end()) {
+    std::unique_ptr<Component> owned = std::move(*found);
+    list.erase(found);
+    owned.reset();
+  }
+}
+
+void Lifecycle::RunStarts() {
+  World& world = GetWorld();
+  world.phase = FramePhase::Start;
+  const std::size_t count = world.pendingStart.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* component = world.pendingStart[i].Get();
+    if (!component || component->started_ || component->destroying_) continue;
+    if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
+    component->started_ = true;
+    Call(*component, &Component::Start, "Start");
+  }
+  std::erase_if(world.pendingStart, [](const Ref<Component>& ref) {
+    const Component* component = ref.Get();
+    return !component || component->started_;
+  });
+}
+
+void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName) {
+  World& world = GetWorld();
+  const std::size_t count = world.components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* component = world.components[i];
+    if (!component || !component->started_ || !component->enabled_ || component->destroying_ ||
+        !component->owner_->activeInHierarchy_) {
+      continue;
+    }
+    Call(*component, hook, hookName);
+  }
+}
+
+void Lifecycle::RunDelayedCalls() {
+  World& world = GetWorld();
+  world.phase = FramePhase::DelayedCalls;
+  const Clock& clock = world.clock;
+  const std::size_t count = world.delayedCalls.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    DelayedCall& call = world.delayedCalls[i];
+    if (call.cancelled || call.frame >= clock.frameCount) continue;
+    if (call.due > clock.scaledTime + kTimeEpsilon) continue;
+    Component* owner = call.owner.Get();
+    if (!owner || owner->destroying_) {
+      call.cancelled = true;
+      continue;
+    }
+    // The list may grow while the call runs, so nothing refers into it afterwards.
+    std::function<void()> function = call.call;
+    if (call.repeat > 0) {
+      call.due += call.repeat;
+      call.frame = clock.frameCount;
+    } else {
+      call.cancelled = true;
+    }
+    const std::string name = owner->Name();
+    try {
+      function();
+    } catch (...) {
+      ReportException("Delayed call", name);
+    }
+  }
+  std::erase_if(world.delayedCalls, [](const DelayedCall& call) { return call.cancelled; });
+}
+
+void Lifecycle::Resume(RoutineState& state, Routine::Handle innermost) {
+  const std::string ownerName = state.owner ? state.owner->Name() : std::string();
+  state.running = true;
+  state.status = RoutineStatus::Running;
+  innermost.resume();
+  state.running = false;
+  if (state.ended) {
+    state.ReleaseFrame();
+    return;
+  }
+  Routine::Handle top = state.Top();
+  if (top.done()) {
+    if (auto error = top.promise().exception) {
+      try {
+        std::rethrow_exception(error);
+      } catch (...) {
+        ReportException("Routine", ownerName);
+      }
+      state.End(RoutineStatus::Failed);
+    } else {
+      state.End(RoutineStatus::Done);
+    }
+    return;
+  }
+  state.status = RoutineStatus::Waiting;
+}
+
+void Lifecycle::RunRoutines(bool endOfFrame) {
+  World& world = GetWorld();
+  world.phase = endOfFrame ? FramePhase::EndOfFrame : FramePhase::Routines;
+  const std::size_t count = world.routines.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<RoutineState> state = world.routines[i];
+    if (state->ended) continue;
+    const Component* owner = state->owner.Get();
+    if (!owner || owner->destroying_) {
+      state->End(RoutineStatus::Stopped);
+      continue;
+    }
+    Routine::Handle innermost = state->Top();
+    while (innermost.promise().child) innermost = innermost.promise().child;
+    bool over;
+    try {
+      over = WaitIsOver(innermost.promise().wait, endOfFrame, world.clock);
+    } catch (...) {
+      ReportException("Routine wait", owner->Name());
+      state->End(RoutineStatus::Failed);
+      continue;
+    }
+    if (!over) continue;
+    innermost.promise().wait = {};
+    Resume(*state, innermost);
+  }
+}
+
+void Lifecycle::RunDestruction() {
+  World& world = GetWorld();
+  world.phase = FramePhase::Destruction;
+  // Destruction hooks may destroy more; a bound keeps a hook that always does from hanging.
+  for (int round = 0; round < 64; ++round) {
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (const auto& pending : world.pendingDestroy) {
+      (pending.due <= world.clock.scaledTime + kTimeEpsilon ? due : later).push_back(pending);
+    }
+    world.pendingDestroy = std::move(later);
+    if (due.empty()) break;
+    for (const auto& pending : due) {
+      if (Object* object = ObjectTable::Resolve(pending.handle)) {
+        ObjectAccess::MarkDestroyRequested(*object);
+        ObjectAccess::DestroyNow(*object);
+      }
+    }
+  }
+}
+
+void Lifecycle::RunFrame(float deltaTime) {
+  auto& world = GetWorld();
+  auto& clock = world.clock;
+  const float unscaled = std::clamp(deltaTime, 0.0f, clock.maximumDeltaTime);
+  ++clock.frameCount;
+  clock.unscaledDeltaTime = unscaled;
+  clock.deltaTime = unscaled * clock.timeScale;
+  clock.unscaledTime += unscaled;
+  clock.scaledTime += clock.deltaTime;
+
+  Lifecycle::RunStarts();
+
+  world.phase = FramePhase::Fixed;
+  clock.fixedAccumulator += clock.deltaTime;
+  while (clock.fixedAccumulator + kFixedEpsilon >= clock.fixedDeltaTime) {
+    clock.fixedAccumulator -= clock.fixedDeltaTime;
+    clock.fixedTime += clock.fixedDeltaTime;
+    clock.inFixedStep = true;
+    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate");
+    clock.inFixedStep = false;
+  }
+
+  world.phase = FramePhase::Update;
+  Lifecycle::RunPass(&Component::Update, "Update");
+  Lifecycle::RunDelayedCalls();
+  Lifecycle::RunRoutines(false);
+  world.phase = FramePhase::LateUpdate;
+  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate");
+  Lifecycle::RunRoutines(true);
+  Lifecycle::RunDestruction();
+  Lifecycle::Compact();
+}
+
+void Lifecycle::Compact() {
+  World& world = GetWorld();
+  if (world.componentGaps) {
+    std::erase(world.components, nullptr);
+    for (std::size_t i = 0; i < world.components.size(); ++i) world.components[i]->updateSlot_ = i;
+    world.componentGaps = false;
+  }
+  if (world.routineGaps) {
+    std::erase_if(world.routines, [](const auto& state) { return state->ended; });
+    world.routineGaps = false;
+  }
+  world.phase = FramePhase::Idle;
+}
+
+void Lifecycle::CallQuit() {
+  World& world = GetWorld();
+  const std::size_t count = world.components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Component* component = world.components[i]; component && !component->destroying_) {
+      Call(*component, &Component::OnApplicationQuit, "OnApplicationQuit");
+    }
+  }
+}
+
+void Lifecycle::ResetWorld() {
+  World& world = GetWorld();
+  world.constructionDepth = 0;
+  world.constructionQueue.clear();
+  world.creationTarget = nullptr;
+  // Hooks that run here may make objects; a few rounds catch those too.
+  for (int round = 0; round < 8 && !world.objects.empty(); ++round) {
+    std::vector<Ref<SceneObject>> roots;
+    for (const auto& object : world.objects) {
+      if (!object->transform().Parent()) roots.emplace_back(object.get());
+    }
+    for (const auto& root : roots) {
+      if (SceneObject* object = root.Get()) DestroyObjectNow(*object);
+    }
+  }
+  for (const auto& state : world.routines) state->End(RoutineStatus::Stopped);
+  world.objects.clear();
+  world.scenes.clear();
+  world.active = nullptr;
+  world.survivors = nullptr;
+  world.components.clear();
+  world.componentGaps = false;
+  world.pendingStart.clear();
+  world.pendingDestroy.clear();
+  world.routines.clear();
+  world.routineGaps = false;
+  world.delayedCalls.clear();
+  world.clock = Clock{};
+  world.phase = FramePhase::Idle;
+}
+
+void Lifecycle::AddToScene(SceneObject& object, Scene& scene) {
+  object.scene_ = &scene;
+  scene.roots_.push_back(&object);
+}
+
+void Lifecycle::RemoveFromRoots(SceneObject& object) {
+  auto& roots = object.scene_->roots_;
+  roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
+}
+
+void Lifecycle::MoveTreeToScene(SceneObject& object, Scene& scene) {
+  object.scene_ = &scene;
+  for (Transform* child : object.transform().Children()) MoveTreeToScene(child->sceneObject(), scene);
+}
+
+}  // namespace Engine::detail

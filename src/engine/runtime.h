@@ -1,0 +1,70 @@
+// Runtime: the frame loop. One Runtime exists at a time; making one starts a fresh world
+// (no scenes, no objects, clocks at zero); destroying it destroys every object with its
+// OnDisable and OnDestroy. Step runs one rendered frame in this order:
+//
+//   1. the clocks advance (frame count, delta times)
+//   2. Start of components that have not started
+//   3. fixed steps: FixedUpdate on every active component, as many steps of FixedDeltaTime
+//      as the scaled time accumulated allows
+//   4. Update
+//   5. delayed calls that are due (Component::Invoke)
+//   6. routines whose wait is over
+//   7. LateUpdate
+//   8. routines waiting for the end of the frame
+//   9. deferred destruction (Object::Destroy), then cleanup
+//
+// Headless runs step by a fixed frame time (default 1/60 s) as fast as they can; real-time
+// runs sleep to the target frame rate and measure the real frame time. Run stops at the end
+// of the frame in which Platform::RequestQuit was called. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "base/event.h"
+
+namespace Engine {
+
+struct RuntimeOptions {
+  // Seconds per frame: the fixed frame time headless, the target frame time in real time.
+  float frameDeltaTime = 1.0f / 60.0f;
+  bool realTime = false;
+};
+
+class Runtime {
+ public:
+  // Throws std::logic_error when another Runtime exists.
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // One frame of the configured frame time (headless), or of the measured real time after
+  // sleeping to the target rate (real time).
+  void Step();
+  // One frame of exactly `deltaTime` unscaled seconds, in either mode, without sleeping.
+  void Step(float deltaTime);
+
+  // Steps until quit is requested or `maxFrames` frames have run (0: no limit); then, when
+  // quit was requested, runs Quit. Returns the number of frames run.
+  std::int64_t Run(std::int64_t maxFrames = 0);
+  // Steps until `seconds` of unscaled time have passed or quit is requested.
+  std::int64_t RunFor(double seconds);
+  // Calls OnApplicationQuit on every live component and saves changed preferences. Runs at
+  // most once per Runtime.
+  void Quit();
+
+  const RuntimeOptions& Options() const { return options_; }
+  // The live Runtime, or nullptr.
+  static Runtime* Current();
+
+  // Raised when a Runtime is made, once the previous world is gone: keepers of process-wide
+  // state about scene objects (the single-instance registries) start over with it.
+  static inline Korvel::Event<> WorldReset;
+
+ private:
+  RuntimeOptions options_;
+  bool quitDone_ = false;
+  double lastFrameWallTime_ = -1;
+};
+
+}  // namespace Engine

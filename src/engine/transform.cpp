@@ -1,0 +1,191 @@
+#include "engine/transform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/text.h"
+#include "engine/console.h"
+#include "engine/world.h"
+
+namespace Engine {
+namespace {
+
+float SafeDivide(float value, float by) { return by == 0 ? 0 : value / by; }
+
+Vector3 DivideScale(Vector3 value, Vector3 by) {
+  return {SafeDivide(value.x, by.x), SafeDivide(value.y, by.y), SafeDivide(value.z, by.z)};
+}
+
+}  // namespace
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  SceneObject& object = sceneObject();
+  if (object.destroying_) {
+    throw std::invalid_argument("SetParent: the object is being destroyed");
+  }
+  if (parent) {
+    if (parent->IsChildOf(*this)) {
+      throw std::invalid_argument(Korvel::Format(
+          "SetParent: '{0}' cannot become a child of itself or of its own descendant", Name()));
+    }
+    if (parent->sceneObject().destroying_) {
+      throw std::invalid_argument("SetParent: the new parent is being destroyed");
+    }
+  }
+  const Vector3 worldPosition = Position();
+  const Quaternion worldRotation = Rotation();
+  const Vector3 worldScale = LossyScale();
+
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  } else {
+    detail::Lifecycle::RemoveFromRoots(object);
+  }
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+    Scene& scene = parent_->sceneObject().scene();
+    if (&scene != &object.scene()) detail::Lifecycle::MoveTreeToScene(object, scene);
+  } else {
+    detail::Lifecycle::AddToScene(object, object.scene());
+  }
+
+  if (worldPositionStays) {
+    SetPosition(worldPosition);
+    SetRotation(worldRotation);
+    localScale_ = parent_ ? DivideScale(worldScale, parent_->LossyScale()) : worldScale;
+  }
+  detail::Lifecycle::RefreshTree(object);
+}
+
+Transform& Transform::Root() {
+  Transform* at = this;
+  while (at->parent_) at = at->parent_;
+  return *at;
+}
+
+Transform& Transform::GetChild(std::size_t index) const {
+  if (index >= children_.size()) {
+    throw std::out_of_range(Korvel::Format("child index {0} is out of range ({1} children)",
+                                           index, children_.size()));
+  }
+  return *children_[index];
+}
+
+std::size_t Transform::GetSiblingIndex() const {
+  if (parent_) {
+    const auto& siblings = parent_->children_;
+    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+  }
+  const auto& roots = sceneObject().scene().roots_;
+  return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &sceneObject()) - roots.begin());
+}
+
+namespace {
+
+template <typename T>
+void MoveTo(std::vector<T*>& list, T* item, std::size_t index) {
+  auto found = std::find(list.begin(), list.end(), item);
+  if (found == list.end()) return;
+  list.erase(found);
+  index = std::min(index, list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), item);
+}
+
+}  // namespace
+
+void Transform::SetSiblingIndex(std::size_t index) {
+  if (parent_) {
+    MoveTo(parent_->children_, this, index);
+  } else {
+    MoveTo(sceneObject().scene().roots_, &sceneObject(), index);
+  }
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }
+
+Transform* Transform::Find(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  const Transform* at = this;
+  while (!path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    const Transform* next = nullptr;
+    for (const Transform* child : at->children_) {
+      if (child->Name() == name) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    at = next;
+  }
+  return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* at = this; at; at = at->parent_) {
+    if (at == &ancestor) return true;
+  }
+  return false;
+}
+
+Vector3 Transform::Position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 position) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+}
+
+Quaternion Transform::Rotation() const {
+  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+  const Quaternion local = parent_ ? Quaternion::Inverse(parent_->Rotation()) * rotation : rotation;
+  localRotation_ = Quaternion::Normalize(local);
+}
+
+Vector3 Transform::LossyScale() const {
+  return parent_ ? Vector3::Scale(parent_->LossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 point) const {
+  const Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
+  return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 point) const {
+  const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(point) : point;
+  return DivideScale(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
+}
+
+Vector3 Transform::InverseTransformDirection(Vector3 direction) const {
+  return Quaternion::Inverse(Rotation()) * direction;
+}
+
+void Transform::LookAt(Vector3 target, Vector3 up) {
+  const Vector3 direction = target - Position();
+  if (direction.SqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(direction, up));
+}
+
+void Transform::DestroyNow() { detail::Lifecycle::DestroyComponentNow(*this); }
+
+void Transform::TakeOver(Transform& previous) {
+  localPosition_ = previous.localPosition_;
+  localRotation_ = previous.localRotation_;
+  localScale_ = previous.localScale_;
+  parent_ = previous.parent_;
+  children_ = std::move(previous.children_);
+  previous.children_.clear();
+  previous.parent_ = nullptr;
+  if (parent_) std::replace(parent_->children_.begin(), parent_->children_.end(), &previous, this);
+  for (Transform* child : children_) child->parent_ = this;
+}
+
+}  // namespace Engine

@@ -1,0 +1,96 @@
+// Transform: every scene object's place in the hierarchy and in space. It has a parent
+// (none for a root of a scene), ordered children, and a local position, rotation and scale
+// relative to the parent; world values are derived from the chain of parents on each read.
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/quaternion.h"
+#include "engine/vector.h"
+
+namespace Engine {
+
+class Transform : public Component {
+ public:
+  Transform* Parent() const { return parent_; }
+  // Moves this object under `parent` (nullptr: a root of its scene) as the last child. With
+  // `worldPositionStays` the world position, rotation and scale are kept; otherwise the local
+  // ones. The object joins the parent's scene. Parenting under itself or a descendant, or
+  // under an object being destroyed, throws std::invalid_argument.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform& Root();
+
+  std::size_t ChildCount() const { return children_.size(); }
+  // Throws std::out_of_range for an index past the last child.
+  Transform& GetChild(std::size_t index) const;
+  const std::vector<Transform*>& Children() const { return children_; }
+  // Position among the parent's children (or the scene's roots).
+  std::size_t GetSiblingIndex() const;
+  void SetSiblingIndex(std::size_t index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  // A descendant by name ("Child") or by path of names ("Panel/Button/Label"), inactive
+  // ones included; nullptr when there is none.
+  Transform* Find(std::string_view path) const;
+  // True when `ancestor` is this transform or one of its parents.
+  bool IsChildOf(const Transform& ancestor) const;
+
+  Vector3 LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+  Quaternion LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(Quaternion rotation) { localRotation_ = Quaternion::Normalize(rotation); }
+  Vector3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+  Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+
+  Vector3 Position() const;
+  void SetPosition(Vector3 position);
+  Quaternion Rotation() const;
+  void SetRotation(Quaternion rotation);
+  Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+  // The world scale, ignoring the skew that rotated non-uniform parents would add.
+  Vector3 LossyScale() const;
+
+  Vector3 Forward() const { return Rotation() * Vector3::forward(); }
+  Vector3 Right() const { return Rotation() * Vector3::right(); }
+  Vector3 Up() const { return Rotation() * Vector3::up(); }
+
+  // Local space to world space and back.
+  Vector3 TransformPoint(Vector3 point) const;
+  Vector3 InverseTransformPoint(Vector3 point) const;
+  Vector3 TransformDirection(Vector3 direction) const { return Rotation() * direction; }
+  Vector3 InverseTransformDirection(Vector3 direction) const;
+
+  // Moves by `offset` in world space.
+  void Translate(Vector3 offset) { SetPosition(Position() + offset); }
+  // Rotates by Euler angles in local space.
+  void Rotate(Vector3 degrees) { SetLocalRotation(localRotation_ * Quaternion::Euler(degrees)); }
+  // Turns so that forward points at `target`.
+  void LookAt(Vector3 target, Vector3 up = Vector3::up());
+
+ protected:
+  // A transform goes with its scene object; destroying it alone is refused with an error.
+  void DestroyNow() override;
+  // Copies place and hierarchy from the transform this one replaces.
+  void TakeOver(Transform& previous);
+
+ private:
+  friend class SceneObject;
+  friend struct detail::Lifecycle;
+
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::one();
+};
+
+}  // namespace Engine
+
+#include "engine/scene_object.h"

@@ -1,0 +1,124 @@
+// Engine-internal: the state of the running world that the frame loop, the object model,
+// routines and delayed calls share, and the lifecycle rules that act on it. Not for use
+// outside src/engine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/scene_object.h"
+
+namespace Engine::detail {
+
+enum class FramePhase { Idle, Start, Fixed, Update, DelayedCalls, Routines, LateUpdate, EndOfFrame, Destruction };
+
+struct Clock {
+  double scaledTime = 0;
+  double unscaledTime = 0;
+  double fixedTime = 0;
+  double fixedAccumulator = 0;
+  float deltaTime = 0;
+  float unscaledDeltaTime = 0;
+  float timeScale = 1;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  std::int64_t frameCount = 0;
+  bool inFixedStep = false;
+};
+
+struct DelayedCall {
+  std::uint64_t id = 0;
+  Ref<Component> owner;
+  std::string name;
+  double due = 0;
+  double repeat = 0;  // > 0: the call repeats at this interval
+  std::int64_t frame = 0;
+  std::function<void()> call;
+  bool cancelled = false;
+};
+
+struct PendingDestroy {
+  ObjectHandle handle;
+  double due = 0;
+};
+
+struct RoutineState {
+  Routine routine;
+  Ref<Component> owner;
+  RoutineStatus status = RoutineStatus::Waiting;
+  bool running = false;  // inside resume() right now
+  bool ended = false;    // Done, Stopped or Failed
+
+  Routine::Handle Top() const { return routine.handle_; }
+  // Ends the routine with `status`; the frame is released at once unless it is running.
+  void End(RoutineStatus endStatus);
+  void ReleaseFrame() { routine.Reset(); }
+};
+
+struct World {
+  Clock clock;
+  FramePhase phase = FramePhase::Idle;
+  std::vector<std::unique_ptr<SceneObject>> objects;
+  std::vector<std::unique_ptr<Scene>> scenes;  // loaded and unloading, in load order
+  Scene* active = nullptr;
+  Scene* survivors = nullptr;
+  Scene* creationTarget = nullptr;  // while a scene is being populated
+  std::vector<Component*> components;  // creation order; nullptr for destroyed ones
+  bool componentGaps = false;
+  std::vector<Ref<Component>> pendingStart;
+  std::vector<PendingDestroy> pendingDestroy;
+  std::vector<std::shared_ptr<RoutineState>> routines;
+  bool routineGaps = false;
+  std::vector<DelayedCall> delayedCalls;
+  std::uint64_t lastCallId = 0;
+  int constructionDepth = 0;
+  std::vector<Ref<Component>> constructionQueue;
+};
+
+World& GetWorld();
+
+struct Lifecycle {
+  // Brings a component's Awake / OnEnable / OnDisable state in line with its flags; queued
+  // while a ConstructionScope is open.
+  static void Refresh(Component& component);
+  // Recomputes "active in hierarchy" below `object` and refreshes every component there.
+  static void RefreshTree(SceneObject& object);
+  static void SetActiveInHierarchy(SceneObject& object, bool active);
+  // Calls one hook, reporting an exception on the console instead of letting it escape.
+  static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+  static void ReportException(const char* where, const std::string& objectName);
+
+  static void DestroyObjectNow(SceneObject& object);
+  static void DestroyComponentNow(Component& component);
+  static void StopRoutinesOf(const Component& component);
+  static void CancelCallsOf(const Component& component);
+
+  // One frame, in the order Runtime documents.
+  static void RunFrame(float deltaTime);
+  // Frame phases.
+  static void RunStarts();
+  static void RunPass(void (Component::*hook)(), const char* hookName);
+  static void RunDelayedCalls();
+  static void RunRoutines(bool endOfFrame);
+  static void Resume(RoutineState& state, Routine::Handle innermost);
+  static void RunDestruction();
+  static void Compact();
+  static void CallQuit();
+
+  // Destroys every scene and object now (hooks run) and resets the clocks and lists.
+  static void ResetWorld();
+
+  static void AddToScene(SceneObject& object, Scene& scene);
+  static void RemoveFromRoots(SceneObject& object);
+  static void MoveTreeToScene(SceneObject& object, Scene& scene);
+};
+
+}  // namespace Engine::detail
