@@ -15,7 +15,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-struct Run {
+struct ToolRun {
   int exitCode;
   std::string out;
   std::string err;
@@ -23,7 +23,7 @@ struct Run {
 
 class PackageToolsTest : public ::testing::Test {
  protected:
-  Run Korvel(const std::string& arguments) {
+  ToolRun Korvel(const std::string& arguments) {
     const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
     const std::string korvel =
         std::string(binaryDir ? binaryDir : KORVEL_TEST_BINARY_DIR) + "/apps/korvel/korvel";
@@ -59,7 +59,7 @@ TEST_F(PackageToolsTest, PackThenCatGivesBackEveryFile) {
       {"Empty.txt", ""}};
   for (const auto& [path, content] : files) Put(path, content);
 
-  const Run pack = Korvel(kPack);
+  const ToolRun pack = Korvel(kPack);
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_THAT(pack.err, HasSubstr("packed 4 files into"));
   const auto manifest = PackageManifest::Load(directory.Path() / "out/Packages.manifest");
@@ -70,7 +70,7 @@ TEST_F(PackageToolsTest, PackThenCatGivesBackEveryFile) {
     EXPECT_EQ(Hash::FileMD5((directory.Path() / "out/Packages" / name).string()), md5);
   }
   for (const auto& [path, content] : files) {
-    const Run cat = Korvel(kCat + path);
+    const ToolRun cat = Korvel(kCat + path);
     EXPECT_EQ(cat.exitCode, 0) << path << ": " << cat.err;
     EXPECT_EQ(cat.out, content) << path;
   }
@@ -86,11 +86,11 @@ TEST_F(PackageToolsTest, CatFailures) {
   Put("Scripts/main.lua", "print(1)");
   ASSERT_EQ(Korvel(kPack).exitCode, 0);
 
-  Run missing = Korvel(std::string(kCat) + "Scripts/absent.lua");
+  ToolRun missing = Korvel(std::string(kCat) + "Scripts/absent.lua");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.err, HasSubstr("no such file in the packages: Scripts/absent.lua"));
 
-  Run wrongSalt = Korvel("cat --root out/Packages --salt another-salt-0123456 Scripts/main.lua");
+  ToolRun wrongSalt = Korvel("cat --root out/Packages --salt another-salt-0123456 Scripts/main.lua");
   EXPECT_EQ(wrongSalt.exitCode, 1);
 
   const auto manifest = PackageManifest::Load(directory.Path() / "out/Packages.manifest");
@@ -98,7 +98,7 @@ TEST_F(PackageToolsTest, CatFailures) {
   auto bytes = ReadFile(directory.Path() / "out/Packages" / package);
   bytes.push_back(0);
   WriteFile(directory.Path() / "out/Packages" / package, bytes);
-  Run tampered = Korvel(std::string(kCat) + "Scripts/main.lua");
+  ToolRun tampered = Korvel(std::string(kCat) + "Scripts/main.lua");
   EXPECT_EQ(tampered.exitCode, 1);
   EXPECT_THAT(tampered.err, HasSubstr("package verify failed: " + package));
   EXPECT_TRUE(tampered.out.empty());
