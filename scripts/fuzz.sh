@@ -3,7 +3,8 @@
 # for a bounded time: FUZZ_SECONDS each (default 60). New inputs go to
 # build-fuzz/fuzz/corpus/<target>; checked-in seeds are read from fuzz/<target>_corpus;
 # fuzz/<target>.dict is passed as a dictionary when present; crashes land in
-# build-fuzz/fuzz/artifacts/<target>/. Exits 1 when any target failed.
+# build-fuzz/fuzz/artifacts/<target>/. FUZZ_ONLY, a grep pattern, picks the targets to run.
+# Exits 1 when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -17,6 +18,7 @@ cmake --build "$build_dir" --target fuzz_all -j "$(nproc)"
 status=0
 while read -r target; do
   [ -n "$target" ] || continue
+  if [ -n "${FUZZ_ONLY:-}" ] && ! grep -qE "$FUZZ_ONLY" <<<"$target"; then continue; fi
   corpus="$build_dir/fuzz/corpus/$target"
   artifacts="$build_dir/fuzz/artifacts/$target"
   log="$build_dir/fuzz/$target.log"

@@ -1,0 +1,1 @@
+korvel_fuzz(network_handshake_fuzz SOURCES network_handshake_fuzz.cpp DEPS korvel_network)

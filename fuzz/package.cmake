@@ -1,0 +1,2 @@
+korvel_fuzz(package_manifest_fuzz SOURCES package_manifest_fuzz.cpp DEPS korvel_package)
+korvel_fuzz(package_archive_fuzz SOURCES package_archive_fuzz.cpp DEPS korvel_package)
