@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/text.h"
+#include "engine/asset_loader.h"
 #include "engine/console.h"
 #include "engine/scene_manager.h"
 #include "engine/world.h"
@@ -390,6 +391,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   clock.unscaledTime += unscaled;
   clock.scaledTime += clock.deltaTime;
 
+  AssetLoader::UpdateAll();
   Lifecycle::RunStarts();
 
   world.phase = FramePhase::Fixed;

@@ -3,6 +3,7 @@
 // OnDisable and OnDestroy. Step runs one rendered frame in this order:
 //
 //   1. the clocks advance (frame count, delta times)
+//      asset loaders complete the requests made in earlier frames (AssetLoader::Update)
 //   2. Start of components that have not started
 //   3. fixed steps: FixedUpdate on every active component, as many steps of FixedDeltaTime
 //      as the scaled time accumulated allows

@@ -1,0 +1,34 @@
+#include "engine/asset_handle.h"
+
+namespace Engine::detail {
+
+void HandleStateBase::Release() {
+  if (released) return;
+  released = true;
+  ClearResult();
+  if (auto hook = std::exchange(onRelease, nullptr)) hook();
+}
+
+void HandleStateBase::ServeLate() {
+  if (completedAtOnce) {
+    ServeSubscribers();
+  } else if (auto pending = queue.lock()) {
+    pending->Schedule(shared_from_this());
+  } else {
+    ServeSubscribers();
+  }
+}
+
+void CompletionQueue::Schedule(std::shared_ptr<HandleStateBase> state) {
+  for (const auto& item : scheduled_) {
+    if (item == state) return;
+  }
+  scheduled_.push_back(std::move(state));
+}
+
+void CompletionQueue::Serve() {
+  auto batch = std::exchange(scheduled_, {});
+  for (const auto& state : batch) state->ServeSubscribers();
+}
+
+}  // namespace Engine::detail

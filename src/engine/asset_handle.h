@@ -1,0 +1,173 @@
+// The handle of one asset request, typed by what the request delivers (a template, a list of
+// templates, a sprite atlas, an instance, a scene). Copies share the request. It offers a
+// completion event, the status, the result, the error of a failed request, and release.
+//
+// Completion is raised on the main thread from the loader's frame update, on a frame after
+// the request was made; a request for an asset that is already loaded may instead complete
+// within the request call when the caller allows it (AssetCompletion::AtOnceWhenLoaded).
+// A subscription made after completion is still served exactly once: within the subscribing
+// call for a request that completed at once, else on the next frame update.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+enum class AsyncOperationStatus { None, Succeeded, Failed };
+
+// How a request for an asset that is already loaded completes.
+enum class AssetCompletion { NextFrame, AtOnceWhenLoaded };
+
+// Why a request failed.
+struct AssetError {
+  std::string message;
+};
+inline std::string ToText(const AssetError& error) { return error.message; }
+
+template <typename T>
+class AssetHandle;
+
+namespace detail {
+
+// Requests whose late subscribers wait for the next frame update.
+class CompletionQueue;
+
+class HandleStateBase : public std::enable_shared_from_this<HandleStateBase> {
+ public:
+  virtual ~HandleStateBase() = default;
+  // Calls the subscribers not yet served, in subscription order.
+  virtual void ServeSubscribers() = 0;
+  // Drops the result; the loader's release hook runs once.
+  void Release();
+
+  std::string key;
+  AsyncOperationStatus status = AsyncOperationStatus::None;
+  AssetError error;
+  bool done = false;
+  bool released = false;
+  bool completedAtOnce = false;
+  std::weak_ptr<CompletionQueue> queue;
+  std::function<void()> onRelease;
+
+ protected:
+  virtual void ClearResult() = 0;
+  // Serves late subscribers now or on the next frame, as the request completed.
+  void ServeLate();
+};
+
+class CompletionQueue {
+ public:
+  void Schedule(std::shared_ptr<HandleStateBase> state);
+  // Serves every scheduled request; those scheduled meanwhile wait for the next call.
+  void Serve();
+  bool Empty() const { return scheduled_.empty(); }
+
+ private:
+  std::vector<std::shared_ptr<HandleStateBase>> scheduled_;
+};
+
+template <typename T>
+class HandleState : public HandleStateBase {
+ public:
+  using Callback = std::function<void(const AssetHandle<T>&)>;
+  struct Subscription {
+    std::uint64_t id;
+    Callback callback;
+  };
+
+  std::uint64_t Subscribe(Callback callback) {
+    const std::uint64_t id = ++lastId_;
+    subscribers_.push_back({id, std::move(callback)});
+    if (done) ServeLate();
+    return id;
+  }
+  void Unsubscribe(std::uint64_t id) {
+    std::erase_if(subscribers_, [id](const Subscription& item) { return item.id == id; });
+  }
+  void ServeSubscribers() override {
+    auto self = std::static_pointer_cast<HandleState<T>>(shared_from_this());
+    // Callbacks may subscribe again; those are served by their own Subscribe call.
+    while (!subscribers_.empty()) {
+      Subscription next = std::move(subscribers_.front());
+      subscribers_.erase(subscribers_.begin());
+      if (next.callback) next.callback(AssetHandle<T>(self));
+    }
+  }
+
+  T result{};
+
+ protected:
+  void ClearResult() override { result = T{}; }
+
+ private:
+  std::vector<Subscription> subscribers_;
+  std::uint64_t lastId_ = 0;
+};
+
+}  // namespace detail
+
+// The completion event of a handle: Add returns an id that Remove takes.
+template <typename T>
+class AssetCompletedEvent {
+ public:
+  using Callback = typename detail::HandleState<T>::Callback;
+  explicit AssetCompletedEvent(std::shared_ptr<detail::HandleState<T>> state)
+      : state_(std::move(state)) {}
+  std::uint64_t Add(Callback callback) {
+    return state_ ? state_->Subscribe(std::move(callback)) : 0;
+  }
+  void Remove(std::uint64_t id) {
+    if (state_) state_->Unsubscribe(id);
+  }
+
+ private:
+  std::shared_ptr<detail::HandleState<T>> state_;
+};
+
+template <typename T>
+class AssetHandle {
+ public:
+  AssetHandle() = default;
+  explicit AssetHandle(std::shared_ptr<detail::HandleState<T>> state) : state_(std::move(state)) {}
+
+  // False for a default handle and after Release.
+  bool IsValid() const { return state_ && !state_->released; }
+  bool IsDone() const { return state_ && state_->done; }
+  AsyncOperationStatus Status() const {
+    return state_ ? state_->status : AsyncOperationStatus::None;
+  }
+  // The delivered value; empty until the request succeeded and after release.
+  const T& Result() const {
+    static const T empty{};
+    return state_ ? state_->result : empty;
+  }
+  // The failure of a failed request.
+  const AssetError& OperationException() const {
+    static const AssetError none{};
+    return state_ ? state_->error : none;
+  }
+  const std::string& Key() const {
+    static const std::string none;
+    return state_ ? state_->key : none;
+  }
+  AssetCompletedEvent<T> Completed() const { return AssetCompletedEvent<T>(state_); }
+
+  // Gives the request's asset back to the loader; later calls do nothing. A request released
+  // before it completes never raises its completion.
+  void Release() {
+    if (state_) state_->Release();
+  }
+
+  bool operator==(const AssetHandle& other) const { return state_ == other.state_; }
+
+ private:
+  std::shared_ptr<detail::HandleState<T>> state_;
+};
+
+}  // namespace Engine

@@ -1,0 +1,302 @@
+#include "engine/asset_loader.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/ordered_map.h"
+#include "base/text.h"
+#include "engine/object_builder.h"
+#include "engine/platform.h"
+#include "engine/scene.h"
+#include "engine/scene_manager.h"
+
+namespace Engine {
+
+struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
+  struct Request {
+    AssetKind kind;
+    std::string key;
+    bool many = false;
+    std::shared_ptr<detail::HandleStateBase> state;
+    Deliver deliver;
+    int priority = 0;
+  };
+  struct Instance {
+    Ref<SceneObject> object;
+    std::string templateAddress;
+    std::weak_ptr<detail::HandleStateBase> handle;
+  };
+
+  std::filesystem::path contentRoot;
+  std::shared_ptr<const AssetCatalog> catalog;
+  std::vector<Request> pending;
+  std::shared_ptr<detail::CompletionQueue> queue = std::make_shared<detail::CompletionQueue>();
+  std::unordered_map<std::pair<AssetKind, std::string>, int, Korvel::TupleHash> counts;
+  std::vector<Instance> instances;
+
+  const AssetCatalog& Catalog() {
+    if (!catalog) {
+      catalog = AssetCatalog::LoadContentRoot(contentRoot.empty() ? Platform::BuiltinDirectory()
+                                                                  : contentRoot);
+    }
+    return *catalog;
+  }
+
+  int Count(AssetKind kind, const std::string& address) const {
+    const auto found = counts.find({kind, address});
+    return found == counts.end() ? 0 : found->second;
+  }
+
+  void AddReference(AssetKind kind, const std::string& address) { ++counts[{kind, address}]; }
+
+  bool RemoveReference(AssetKind kind, const std::string& address) {
+    const auto found = counts.find({kind, address});
+    if (found == counts.end()) return false;
+    if (--found->second == 0) counts.erase(found);
+    return true;
+  }
+
+  // Removes the records of instances destroyed by other means; their template references are
+  // given back, as the engine would on the instance's destruction.
+  void ForgetDestroyedInstances() {
+    std::erase_if(instances, [&](const Instance& instance) {
+      if (instance.object) return false;
+      RemoveReference(AssetKind::Template, instance.templateAddress);
+      return true;
+    });
+  }
+
+  void Complete(Request& request) {
+    auto& state = *request.state;
+    if (state.released) return;
+    std::vector<const AssetCatalog::Entry*> entries;
+    std::string failure;
+    try {
+      const AssetCatalog& found = Catalog();
+      if (request.many) {
+        entries = found.FindAll(request.kind, request.key);
+      } else if (const auto* entry = found.Find(request.kind, request.key)) {
+        entries.push_back(entry);
+      }
+      if (entries.empty()) {
+        failure = Korvel::Format("no {0} at key '{1}'", ToString(request.kind), request.key);
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    if (failure.empty()) {
+      for (const auto* entry : entries) AddReference(entry->kind, entry->address);
+      try {
+        request.deliver(entries);
+      } catch (const std::exception& error) {
+        for (const auto* entry : entries) RemoveReference(entry->kind, entry->address);
+        failure = error.what();
+      }
+    }
+    state.done = true;
+    if (failure.empty()) {
+      state.status = AsyncOperationStatus::Succeeded;
+      if (!state.onRelease) {
+        std::vector<std::pair<AssetKind, std::string>> held;
+        for (const auto* entry : entries) held.emplace_back(entry->kind, entry->address);
+        state.onRelease = [owner = weak_from_this(), held = std::move(held)] {
+          if (auto impl = owner.lock()) {
+            for (const auto& [kind, address] : held) impl->RemoveReference(kind, address);
+          }
+        };
+      }
+    } else {
+      state.status = AsyncOperationStatus::Failed;
+      state.error = AssetError{failure};
+      state.onRelease = nullptr;
+    }
+    state.ServeSubscribers();
+  }
+
+  bool Loaded(const Request& request) {
+    if (!catalog) return false;
+    const auto entries = request.many ? catalog->FindAll(request.kind, request.key)
+                                      : std::vector<const AssetCatalog::Entry*>{
+                                            catalog->Find(request.kind, request.key)};
+    if (entries.empty()) return false;
+    return std::all_of(entries.begin(), entries.end(), [&](const auto* entry) {
+      return entry && Count(entry->kind, entry->address) > 0;
+    });
+  }
+};
+
+namespace {
+
+std::vector<AssetLoader*>& LiveLoaders() {
+  static std::vector<AssetLoader*> loaders;
+  return loaders;
+}
+
+}  // namespace
+
+AssetLoader& AssetLoader::Main() {
+  static AssetLoader loader;
+  return loader;
+}
+
+AssetLoader::AssetLoader() : impl_(std::make_shared<Impl>()) { LiveLoaders().push_back(this); }
+AssetLoader::~AssetLoader() { std::erase(LiveLoaders(), this); }
+
+void AssetLoader::UpdateAll() {
+  // A loader made or destroyed by a completion callback joins or leaves from the next frame.
+  const auto loaders = LiveLoaders();
+  for (AssetLoader* loader : loaders) {
+    if (std::find(LiveLoaders().begin(), LiveLoaders().end(), loader) != LiveLoaders().end()) {
+      loader->Update();
+    }
+  }
+}
+
+void AssetLoader::SetContentRoot(std::filesystem::path contentRoot) {
+  impl_ = std::make_shared<Impl>();
+  impl_->contentRoot = std::move(contentRoot);
+}
+
+void AssetLoader::SetCatalog(std::shared_ptr<const AssetCatalog> catalog) {
+  impl_ = std::make_shared<Impl>();
+  impl_->catalog = std::move(catalog);
+}
+
+const AssetCatalog& AssetLoader::Catalog() { return impl_->Catalog(); }
+
+void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
+                        std::shared_ptr<detail::HandleStateBase> state, Deliver deliver,
+                        std::optional<AssetCompletion> completion, int priority) {
+  state->key = key;
+  state->queue = impl_->queue;
+  Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority};
+  if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
+      impl_->Loaded(request)) {
+    request.state->completedAtOnce = true;
+    impl_->Complete(request);
+    return;
+  }
+  impl_->pending.push_back(std::move(request));
+}
+
+void AssetLoader::Update() {
+  // Late subscribers first: those added while this frame's requests complete wait for the
+  // next frame, as their requests' own completion did.
+  impl_->queue->Serve();
+  impl_->ForgetDestroyedInstances();
+  auto batch = std::exchange(impl_->pending, {});
+  std::stable_sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+    return a.priority > b.priority;
+  });
+  // Keep the loader state alive even if a completion callback resets this loader.
+  const auto impl = impl_;
+  for (auto& request : batch) impl->Complete(request);
+}
+
+std::size_t AssetLoader::PendingCount() const { return impl_->pending.size(); }
+
+int AssetLoader::ReferenceCount(AssetKind kind, const std::string& address) const {
+  return impl_->Count(kind, address);
+}
+
+bool AssetLoader::ReleaseAsset(const std::shared_ptr<const void>& asset) {
+  if (!asset || !impl_->catalog) return false;
+  for (const auto& entry : impl_->catalog->entries()) {
+    if (entry.asset == asset) return impl_->RemoveReference(entry.kind, entry.address);
+  }
+  return false;
+}
+
+AssetHandle<Ref<SceneObject>> AssetLoader::InstantiateAsync(
+    const std::string& key, Transform* parent, std::optional<AssetCompletion> completion) {
+  auto state = std::make_shared<detail::HandleState<Ref<SceneObject>>>();
+  Ref<Transform> parentRef = parent ? Ref<Transform>(parent) : Ref<Transform>();
+  const bool hasParent = parent != nullptr;
+  std::weak_ptr<Impl> weakImpl = impl_;
+  Start(AssetKind::Template, key, false, state,
+        [raw = state.get(), parentRef, hasParent, weakImpl](const Entries& entries) {
+          if (hasParent && !parentRef) throw std::runtime_error("the parent was destroyed");
+          const auto& entry = *entries.front();
+          const auto& asset = *std::static_pointer_cast<const ObjectTemplate>(entry.asset);
+          Ref<SceneObject> object = ObjectBuilder::Instantiate(asset, parentRef.Get());
+          raw->result = object;
+          auto impl = weakImpl.lock();
+          impl->instances.push_back({object, entry.address, raw->weak_from_this()});
+          // Releasing the handle releases the instance, and with it the template.
+          raw->onRelease = [weakImpl, object] {
+            if (auto owner = weakImpl.lock()) {
+              for (auto it = owner->instances.begin(); it != owner->instances.end(); ++it) {
+                if (it->object == object) {
+                  const std::string address = it->templateAddress;
+                  owner->instances.erase(it);
+                  if (object) SceneObject::Destroy(object.Get());
+                  owner->RemoveReference(AssetKind::Template, address);
+                  return;
+                }
+              }
+            }
+          };
+        },
+        completion);
+  return AssetHandle<Ref<SceneObject>>(state);
+}
+
+bool AssetLoader::ReleaseInstance(const Ref<SceneObject>& instance) {
+  if (!instance) return false;
+  auto& instances = impl_->instances;
+  const auto found = std::find_if(instances.begin(), instances.end(),
+                                  [&](const Impl::Instance& item) { return item.object == instance; });
+  if (found == instances.end()) return false;
+  if (auto handle = found->handle.lock()) {
+    handle->Release();  // runs the hook above: destroys, forgets, releases the template
+    return true;
+  }
+  const std::string address = found->templateAddress;
+  instances.erase(found);
+  SceneObject::Destroy(instance.Get());
+  impl_->RemoveReference(AssetKind::Template, address);
+  return true;
+}
+
+bool AssetLoader::IsInstance(const Ref<SceneObject>& object) const {
+  if (!object) return false;
+  return std::any_of(impl_->instances.begin(), impl_->instances.end(),
+                     [&](const Impl::Instance& item) { return item.object == object; });
+}
+
+AssetHandle<SceneInstance> AssetLoader::LoadSceneAsync(const std::string& key,
+                                                       LoadSceneMode mode, bool activateOnLoad,
+                                                       int priority) {
+  auto state = std::make_shared<detail::HandleState<SceneInstance>>();
+  Start(AssetKind::Scene, key, false, state,
+        [raw = state.get(), mode, activateOnLoad](const Entries& entries) {
+          const auto& entry = *entries.front();
+          const auto& asset = *std::static_pointer_cast<const SceneAsset>(entry.asset);
+          SceneInstance instance;
+          instance.address_ = entry.address;
+          instance.activated_ = activateOnLoad;
+          Scene& scene = SceneManager::LoadScene(asset.name, mode, [&](Scene&) {
+            for (const auto& root : ObjectBuilder::BuildScene(asset)) {
+              // Held back roots wait, inactive, for Activate; their Awake waits with them.
+              if (!activateOnLoad && root->ActiveSelf()) {
+                root->SetActive(false);
+                instance.roots_.push_back(root);
+              }
+            }
+          });
+          instance.scene_ = Ref<Scene>(&scene);
+          raw->result = std::move(instance);
+        },
+        AssetCompletion::NextFrame, priority);
+  return AssetHandle<SceneInstance>(state);
+}
+
+void SceneInstance::Activate() {
+  if (activated_) return;
+  activated_ = true;
+  for (const auto& root : std::exchange(roots_, {})) {
+    if (root) root->SetActive(true);
+  }
+}
+
+}  // namespace Engine

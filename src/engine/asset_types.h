@@ -1,0 +1,68 @@
+// The plain asset kinds the loader hands out besides object templates and scenes: sprites,
+// sprite atlases, materials and audio clips. They are immutable once the catalog is read and
+// shared as std::shared_ptr<const T>. Nothing here draws or plays; each keeps the data a
+// test or a viewer can read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/ordered_map.h"
+
+namespace Engine {
+
+enum class AssetKind : std::int32_t { Template, Sprite, SpriteAtlas, Material, AudioClip, Scene };
+
+// "template", "sprite", ... as written in error texts and the catalog documentation.
+const char* ToString(AssetKind kind);
+
+struct Sprite {
+  std::string name;
+  // Pixel rectangle in its texture: x, y, width, height.
+  std::array<float, 4> rect{0, 0, 0, 0};
+  // Pivot in the rectangle, 0..1 on each axis.
+  std::array<float, 2> pivot{0.5f, 0.5f};
+};
+
+struct SpriteAtlas {
+  std::string name;
+  std::vector<std::shared_ptr<const Sprite>> sprites;
+
+  // The sprite with exactly this name, or nullptr.
+  std::shared_ptr<const Sprite> GetSprite(std::string_view spriteName) const;
+  std::size_t spriteCount() const { return sprites.size(); }
+};
+
+// A material property: a number, a vector or colour of four numbers, or a texture's name.
+using MaterialProperty = std::variant<float, std::array<float, 4>, std::string>;
+
+struct Material {
+  std::string name;
+  Korvel::OrderedMap<std::string, MaterialProperty> properties;
+};
+
+struct AudioClip {
+  std::string name;
+  // Length in seconds.
+  float length = 0;
+};
+
+struct ObjectTemplate;
+struct SceneAsset;
+
+// The kind of each asset type the loader hands out.
+template <typename A>
+struct AssetKindOf;
+template <> struct AssetKindOf<Sprite> { static constexpr AssetKind value = AssetKind::Sprite; };
+template <> struct AssetKindOf<SpriteAtlas> { static constexpr AssetKind value = AssetKind::SpriteAtlas; };
+template <> struct AssetKindOf<Material> { static constexpr AssetKind value = AssetKind::Material; };
+template <> struct AssetKindOf<AudioClip> { static constexpr AssetKind value = AssetKind::AudioClip; };
+template <> struct AssetKindOf<ObjectTemplate> { static constexpr AssetKind value = AssetKind::Template; };
+template <> struct AssetKindOf<SceneAsset> { static constexpr AssetKind value = AssetKind::Scene; };
+
+}  // namespace Engine
