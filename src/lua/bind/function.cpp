@@ -24,7 +24,9 @@ void ProtectedCall(lua_State* L, int argumentCount, int resultCount) {
   lua_insert(L, base);
   const bool saved = state->allocationMayFail;
   state->allocationMayFail = true;
+  ++state->callDepth;
   const int status = lua_pcall(L, argumentCount, resultCount, base);
+  --state->callDepth;
   state->allocationMayFail = saved;
   lua_remove(L, base);
   if (status != LUA_OK) {

@@ -69,7 +69,7 @@ template <typename... A>
 struct ArgsOf<std::tuple<A...>> {
   static constexpr int kCount = sizeof...(A);
   template <size_t... I>
-  static bool Check(lua_State* L, int first, std::index_sequence<I...>) {
+  static bool Check([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
     return (Arg<A>::Check(L, first + static_cast<int>(I)) && ...);
   }
   static std::string Names() {

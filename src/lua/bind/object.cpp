@@ -39,6 +39,22 @@ void Remember(lua_State* L, void* object) {
   lua_pop(L, 1);
 }
 
+void ForgetDestroyed(lua_State* L) {
+  PushCache(L);
+  lua_pushnil(L);
+  while (lua_next(L, -2) != 0) {
+    Box* box = ToBox(L, -1);
+    lua_pop(L, 1);
+    if (box == nullptr || box->Live() == nullptr) {
+      // Clearing the current entry during a traversal is allowed.
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, -4);
+    }
+  }
+  lua_pop(L, 1);
+}
+
 std::string ArgumentError(const char* what, int index, std::string_view detail) {
   std::string text = "bad argument #" + std::to_string(index) + " to '" + what + "' (";
   text.append(detail);

@@ -90,6 +90,8 @@ struct PointerPolicy {
 // instance of (cls, object) if there is a live one; Remember caches the instance on top.
 bool PushCached(lua_State* L, const ClassInfo* cls, void* object);
 void Remember(lua_State* L, void* object);
+// Drops cached instances whose object has been destroyed (housekeeping).
+void ForgetDestroyed(lua_State* L);
 
 template <typename T>
 void PushShared(lua_State* L, std::shared_ptr<T> object) {

@@ -85,7 +85,8 @@ ClassInfo& BridgeState::AddClass(std::string name, std::type_index type, int slo
   if (byType_.contains(type) || FindByName(name)) {
     throw LuaError("class " + name + " is bound twice");
   }
-  auto info = std::make_unique<ClassInfo>(ClassInfo{std::move(name), type});
+  auto info = std::make_unique<ClassInfo>(ClassInfo{.name = std::move(name), .type = type, .bases = {},
+                                                    .members = {}, .callables = {}});
   ClassInfo* raw = info.get();
   classes_.push_back(std::move(info));
   byType_.emplace(type, raw);

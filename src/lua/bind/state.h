@@ -141,6 +141,8 @@ class BridgeState {
   bool closing = false;
   // Lua functions and tables currently referenced from host objects.
   int hostReferences = 0;
+  // Calls from the host into Lua now running (nested calls count each).
+  int callDepth = 0;
 
   // A token that lives as long as this state; references to Lua values test it before use.
   std::shared_ptr<const bool> Anchor() const { return anchor_; }
