@@ -56,8 +56,9 @@ int Pack(const PackOptions& options) {
   std::vector<std::pair<std::string, fs::path>> files;
   for (auto it = fs::recursive_directory_iterator(source, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    // An earlier output inside the source folder is not content.
-    if (it->is_directory() && IsInside(it->path(), out)) {
+    // An earlier output inside the source folder is not content. (When the source folder
+    // itself lies inside the output folder, as a staging folder does, everything is.)
+    if (it->is_directory() && IsInside(it->path(), out) && !IsInside(source, out)) {
       it.disable_recursion_pending();
       continue;
     }
