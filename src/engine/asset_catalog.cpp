@@ -179,10 +179,10 @@ class CatalogReader {
       if (value.contains("objects")) {
         scene->roots = ReadNodeList(value["objects"], place.Member("objects"));
       }
-      for (const auto& root : scene->roots) {
+      for (std::size_t i = 0; i < scene->roots.size(); ++i) {
         CheckObjectReferences(
-            [&](const std::string& path) { return FindInRoots(scene->roots, path); }, root,
-            place);
+            [&](const std::string& path) { return FindInRoots(scene->roots, path); },
+            scene->roots[i], place.Member("objects").Index(i));
       }
       Add(AssetKind::Scene, address, ReadLabels(value, place), scene, place);
     });
@@ -332,12 +332,14 @@ class CatalogReader {
   }
 
   // Checks every object reference of the tree under `node` (recursively) against `find`,
-  // and notes its asset references for the end.
+  // and notes its asset references for the end. `at` is the node's own place.
   void CheckObjectReferences(const std::function<const ObjectNode*(const std::string&)>& find,
                              const ObjectNode& node, const FieldPlace& at) {
-    for (const auto& component : node.components) {
+    for (std::size_t i = 0; i < node.components.size(); ++i) {
+      const auto& component = node.components[i];
       for (const auto& [field, value] : component.fields) {
-        const FieldPlace place = at.Member(component.type->name()).Member(field->name);
+        const FieldPlace place =
+            at.Member("components").Index(i).Member("fields").Member(field->name);
         ForEachReference(value, place, [&](const FieldValue& item, const FieldPlace& where) {
           if (const auto* asset = std::get_if<AssetReference>(&item.data)) {
             // The tree is complete and no longer moves, so the reference can be filled in
@@ -353,7 +355,9 @@ class CatalogReader {
         });
       }
     }
-    for (const auto& child : node.children) CheckObjectReferences(find, child, at);
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      CheckObjectReferences(find, node.children[i], at.Member("children").Index(i));
+    }
   }
 
   Sprite ReadSprite(const CatalogJson& json, const FieldPlace& at, std::string defaultName) {

@@ -1,0 +1,268 @@
+// The asset loader: completion on a later frame or at once, late subscribers, failures,
+// labels, reference counts, instances and their release, and scene loads.
+#include <gmock/gmock.h>
+
+#include "engine/asset_loader.h"
+#include "engine/scene.h"
+#include "engine_fixture.h"
+#include "probe_component.h"
+#include "test_content_root.h"
+
+namespace Engine::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kCatalog = R"({
+  "materials": { "Glow": {}, "Dull": {} },
+  "templates": {
+    "Units/Tank": {
+      "labels": ["units"],
+      "position": [1, 2, 3],
+      "components": [ { "type": "Test.Probe", "fields": {
+          "count": 3, "speed": 1.5, "flag": true, "text": "tank", "mode": 2,
+          "offset": [0, 1, 0], "tint": [1, 0, 0], "weights": [0.5, 0.25],
+          "target": { "object": "Turret" },
+          "button": { "object": "Turret", "component": "Engine.Button" },
+          "targets": [ { "object": "." }, { "object": "Turret/Barrel" } ],
+          "material": { "asset": "Glow" }, "spawn": { "asset": "Units/Scout" } } } ],
+      "children": [ { "name": "Turret", "components": [ { "type": "Engine.Button" } ],
+                      "children": [ { "name": "Barrel", "active": false } ] } ]
+    },
+    "Units/Scout": { "labels": ["units"], "layer": 8, "tag": "enemy" }
+  },
+  "scenes": {
+    "Scenes/Main": { "objects": [
+      { "name": "Director", "components": [ { "type": "Test.Probe", "fields": { "target": { "object": "Camera" } } } ] },
+      { "name": "Camera", "components": [ { "type": "Engine.Camera", "fields": { "orthographic": true } } ] } ] },
+    "Scenes/Extra": { "objects": [ { "name": "Extra" } ] }
+  }
+})";
+
+class AssetLoaderTest : public EngineTest {
+ protected:
+  AssetLoaderTest() {
+    RegisterProbe();
+    content.Write("catalog.json", kCatalog);
+    loader.SetCatalog(AssetCatalog::LoadContentRoot(content.root()));
+  }
+  int Count(AssetKind kind, const std::string& address) {
+    return loader.ReferenceCount(kind, address);
+  }
+
+  TestContentRoot content;
+  AssetLoader loader;
+};
+
+TEST_F(AssetLoaderTest, RequestsCompleteOnALaterFrameOrAtOnceWhenAllowedAndLoaded) {
+  int completions = 0;
+  auto first = loader.LoadAssetAsync<Material>("Glow");
+  first.Completed().Add([&](const auto& done) {
+    ++completions;
+    EXPECT_EQ(done.Result()->name, "Glow");
+  });
+  EXPECT_FALSE(first.IsDone());
+  EXPECT_EQ(Count(AssetKind::Material, "Glow"), 0);
+  Step();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(first.Status(), AsyncOperationStatus::Succeeded);
+  EXPECT_EQ(Count(AssetKind::Material, "Glow"), 1);
+
+  // Loaded and allowed: done within the call, and a later subscriber is served at once.
+  auto again = loader.LoadAssetAsync<Material>("Glow", AssetCompletion::AtOnceWhenLoaded);
+  EXPECT_TRUE(again.IsDone());
+  int atOnce = 0;
+  again.Completed().Add([&](const auto&) { ++atOnce; });
+  EXPECT_EQ(atOnce, 1);
+
+  // Not loaded yet: a later frame even when allowed.
+  auto other = loader.LoadAssetAsync<Material>("Dull", AssetCompletion::AtOnceWhenLoaded);
+  EXPECT_FALSE(other.IsDone());
+
+  // A late subscriber of a request that completed on a frame waits for the next frame.
+  int late = 0;
+  first.Completed().Add([&](const auto&) { ++late; });
+  EXPECT_EQ(late, 0);
+  Step();
+  EXPECT_EQ(late, 1);
+  EXPECT_TRUE(other.IsDone());
+  Step();
+  EXPECT_EQ(late, 1) << "served exactly once";
+  EXPECT_EQ(completions, 1);
+
+  EXPECT_EQ(Count(AssetKind::Material, "Glow"), 2);
+  first.Release();
+  first.Release();
+  EXPECT_EQ(Count(AssetKind::Material, "Glow"), 1);
+  EXPECT_FALSE(first.IsValid());
+  EXPECT_EQ(first.Result(), nullptr);
+  again.Release();
+  EXPECT_EQ(Count(AssetKind::Material, "Glow"), 0);
+}
+
+TEST_F(AssetLoaderTest, AMissingKeyFailsOnALaterFrameWithTheReason) {
+  auto handle = loader.LoadAssetAsync<Material>("Nope", AssetCompletion::AtOnceWhenLoaded);
+  bool called = false;
+  handle.Completed().Add([&](const auto& done) {
+    called = true;
+    EXPECT_EQ(done.Status(), AsyncOperationStatus::Failed);
+  });
+  EXPECT_FALSE(handle.IsDone());
+  Step();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(handle.OperationException().message, "no material at key 'Nope'");
+  EXPECT_EQ(handle.Result(), nullptr);
+  // A material is not a template: kinds do not mix.
+  auto wrongKind = loader.LoadAssetAsync<ObjectTemplate>("Glow");
+  Step();
+  EXPECT_EQ(wrongKind.Status(), AsyncOperationStatus::Failed);
+}
+
+TEST_F(AssetLoaderTest, ALabelLoadsEveryTemplateCallingBackForEachBeforeCompletion) {
+  std::vector<std::string> log;
+  auto handle = loader.LoadAssetsAsync<ObjectTemplate>(
+      "units", [&](const auto& unit) { log.push_back("each " + unit->address); });
+  handle.Completed().Add(
+      [&](const auto& done) { log.push_back("done " + std::to_string(done.Result().size())); });
+  Step();
+  EXPECT_THAT(log, ElementsAre("each Units/Tank", "each Units/Scout", "done 2"));
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 1);
+  handle.Release();
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 0);
+}
+
+TEST_F(AssetLoaderTest, InstancesAreBuiltWithResolvedFieldsBeforeAwake) {
+  auto handle = loader.InstantiateAsync("Units/Tank");
+  Step();
+  ASSERT_EQ(handle.Status(), AsyncOperationStatus::Succeeded);
+  SceneObject& tank = *handle.Result();
+  EXPECT_EQ(tank.Name(), "Tank");
+  EXPECT_EQ(tank.transform().LocalPosition().z, 3.0f);
+  const Probe& probe = *tank.GetComponent<Probe>();
+  EXPECT_EQ(probe.awakeCount, 1);
+  EXPECT_TRUE(probe.targetSetAtAwake);
+  EXPECT_EQ(probe.count, 3);
+  EXPECT_FLOAT_EQ(probe.speed, 1.5f);
+  EXPECT_TRUE(probe.flag);
+  EXPECT_EQ(probe.text, "tank");
+  EXPECT_EQ(probe.mode, ProbeMode::Auto);
+  EXPECT_EQ(probe.offset.y, 1.0f);
+  EXPECT_EQ(probe.tint.a, 1.0f) << "alpha defaults to 1";
+  EXPECT_THAT(probe.weights, ElementsAre(0.5f, 0.25f));
+  Transform* turret = tank.transform().Find("Turret");
+  ASSERT_NE(turret, nullptr);
+  EXPECT_EQ(probe.target.Get(), &turret->sceneObject());
+  EXPECT_EQ(probe.button, turret->sceneObject().GetComponent<Button>());
+  ASSERT_EQ(probe.targets.size(), 2u);
+  EXPECT_EQ(probe.targets[0].Get(), &tank);
+  EXPECT_FALSE(probe.targets[1]->ActiveSelf());
+  EXPECT_EQ(probe.material->name, "Glow");
+  EXPECT_EQ(probe.spawn->address, "Units/Scout");
+}
+
+TEST_F(AssetLoaderTest, ReleasingAnInstanceDestroysItAndReleasesItsTemplate) {
+  auto first = loader.InstantiateAsync("Units/Scout");
+  auto second = loader.InstantiateAsync("Units/Scout");
+  Step();
+  const Ref<SceneObject> a = first.Result();
+  const Ref<SceneObject> b = second.Result();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->Layer(), 8);
+  EXPECT_TRUE(a->CompareTag("enemy"));
+  EXPECT_TRUE(loader.IsInstance(a));
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 2);
+
+  EXPECT_TRUE(loader.ReleaseInstance(a));
+  EXPECT_FALSE(loader.ReleaseInstance(a)) << "already released";
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 1);
+  EXPECT_FALSE(first.IsValid());
+  Step();
+  EXPECT_FALSE(a);
+
+  // An object the loader did not make is not its to release.
+  auto plain = SceneObject::Create("Plain");
+  EXPECT_FALSE(loader.ReleaseInstance(plain));
+  EXPECT_TRUE(plain);
+
+  // An instance destroyed by other means gives its template back on the next update.
+  Object::Destroy(b.Get());
+  Step(2);
+  EXPECT_FALSE(loader.IsInstance(b));
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 0);
+}
+
+TEST_F(AssetLoaderTest, InstancesGoUnderTheirParentAndFailWhenItIsGone) {
+  auto parent = SceneObject::Create("Parent");
+  parent->transform().SetPosition({10, 0, 0});
+  auto child = loader.InstantiateAsync("Units/Tank", &parent->transform());
+  auto orphan = loader.InstantiateAsync("Units/Tank", &parent->transform());
+  Step();
+  EXPECT_EQ(child.Result()->transform().Parent(), &parent->transform());
+  EXPECT_FLOAT_EQ(child.Result()->transform().Position().x, 11.0f) << "local placement kept";
+
+  auto late = loader.InstantiateAsync("Units/Tank", &parent->transform());
+  Object::Destroy(parent.Get());
+  Step();
+  EXPECT_EQ(late.Status(), AsyncOperationStatus::Failed);
+  EXPECT_EQ(late.OperationException().message,
+            "cannot instantiate 'Tank' under 'Parent': it is being destroyed");
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Tank"), 2) << "the failed request holds nothing";
+  Step();
+  EXPECT_EQ(Count(AssetKind::Template, "Units/Tank"), 0) << "the destroyed children gave theirs back";
+}
+
+TEST_F(AssetLoaderTest, ScenesLoadOnALaterFrameReplacingOrAddingInPriorityOrder) {
+  auto before = SceneObject::Create("Before");
+  auto main = loader.LoadSceneAsync("Scenes/Main");
+  EXPECT_FALSE(main.IsDone());
+  Step();
+  ASSERT_EQ(main.Status(), AsyncOperationStatus::Succeeded);
+  Scene* scene = main.Result().scene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->Name(), "Main");
+  EXPECT_EQ(&SceneManager::ActiveScene(), scene);
+  EXPECT_FALSE(before) << "a single load replaces the loaded scenes";
+  auto director = SceneObject::Find("Director");
+  ASSERT_TRUE(director);
+  EXPECT_EQ(director->GetComponent<Probe>()->target, SceneObject::Find("Camera"));
+
+  auto low = loader.LoadSceneAsync("Scenes/Extra", LoadSceneMode::Additive, true, 1);
+  auto high = loader.LoadSceneAsync("Scenes/Main", LoadSceneMode::Additive, true, 5);
+  Step();
+  ASSERT_EQ(SceneManager::SceneCount(), 3u);
+  EXPECT_EQ(SceneManager::GetSceneAt(1).Name(), "Main") << "the higher priority loads first";
+  EXPECT_EQ(SceneManager::GetSceneAt(2).Name(), "Extra");
+}
+
+TEST_F(AssetLoaderTest, AHeldBackSceneWaitsForActivate) {
+  auto handle = loader.LoadSceneAsync("Scenes/Main", LoadSceneMode::Single, false);
+  Step();
+  SceneInstance instance = handle.Result();
+  EXPECT_FALSE(instance.IsActivated());
+  auto roots = instance.scene()->RootObjects();
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_FALSE(roots[0]->ActiveSelf());
+  EXPECT_EQ(roots[0]->GetComponent<Probe>()->awakeCount, 0);
+  instance.Activate();
+  EXPECT_TRUE(roots[0]->ActiveSelf());
+  EXPECT_EQ(roots[0]->GetComponent<Probe>()->awakeCount, 1);
+}
+
+class Waiter : public Component {};
+
+TEST_F(AssetLoaderTest, ARoutineCanAwaitAHandle) {
+  auto waiter = SceneObject::Create("Waiter")->AddComponent<Waiter>();
+  std::int64_t resumedAt = -1;
+  auto handle = loader.LoadAssetAsync<Material>("Glow");
+  waiter->StartRoutine([](AssetHandle<AssetPointer<Material>> request,
+                          std::int64_t& at) -> Routine {
+    co_await request;
+    at = Time::FrameCount();
+  }(handle, resumedAt));
+  Step(2);
+  EXPECT_EQ(resumedAt, 1) << "the loader completes before the frame's routines";
+}
+
+}  // namespace
+}  // namespace Engine::Testing

@@ -1,0 +1,231 @@
+// Lifecycle order, deferred destruction and Ref, and delayed calls.
+#include <gmock/gmock.h>
+
+#include <stdexcept>
+
+#include "engine/scene_object.h"
+#include "engine_fixture.h"
+
+namespace Engine::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class LifecycleTest : public EngineTest {
+ protected:
+  // One fixed step per frame, so FixedUpdate shows in every frame.
+  LifecycleTest() { Time::SetFixedDeltaTime(1.0f / 60.0f); }
+  std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
+};
+
+TEST_F(LifecycleTest, HooksRunInTheDocumentedOrder) {
+  auto object = SceneObject::Create("A");
+  object->AddComponent<Recorder>(log, "a");
+  EXPECT_THAT(TakeLog(), ElementsAre("a.Awake", "a.OnEnable"));
+
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+
+  Object::Destroy(object.Get());
+  EXPECT_THAT(TakeLog(), IsEmpty()) << "destruction waits for the end of the frame";
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable",
+                                     "a.OnDestroy"));
+}
+
+TEST_F(LifecycleTest, PassesRunInCreationOrderAndStartPrecedesTheFirstUpdate) {
+  auto first = SceneObject::Create("First");
+  first->AddComponent<Recorder>(log, "a");
+  Step();
+  auto second = SceneObject::Create("Second");
+  second->AddComponent<Recorder>(log, "b");
+  first->AddComponent<Recorder>(log, "c");
+  TakeLog();
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("b.Start", "c.Start", "a.FixedUpdate", "b.FixedUpdate",
+                                     "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
+                                     "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+}
+
+TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisabledComponentsSkipPasses) {
+  auto object = SceneObject::Create("A");
+  object->SetActive(false);
+  auto recorder = object->AddComponent<Recorder>(log, "a");
+  EXPECT_THAT(TakeLog(), IsEmpty());
+  object->SetActive(true);
+  EXPECT_THAT(TakeLog(), ElementsAre("a.Awake", "a.OnEnable"));
+
+  recorder->SetEnabled(false);
+  EXPECT_THAT(TakeLog(), ElementsAre("a.OnDisable"));
+  Step();
+  EXPECT_THAT(TakeLog(), IsEmpty()) << "no Start or passes while disabled";
+  recorder->SetEnabled(true);
+  Step();
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+
+  // A child follows its parent's activation.
+  auto child = SceneObject::Create("Child");
+  child->transform().SetParent(&object->transform());
+  child->AddComponent<Recorder>(log, "child");
+  TakeLog();
+  object->SetActive(false);
+  EXPECT_THAT(TakeLog(), ElementsAre("a.OnDisable", "child.OnDisable"));
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveSelf());
+}
+
+TEST_F(LifecycleTest, AConstructionScopeHoldsAwakeUntilTheTreeIsBuilt) {
+  {
+    ConstructionScope scope;
+    auto root = SceneObject::Create("Root");
+    root->AddComponent<Recorder>(log, "root");
+    auto child = SceneObject::Create("Child");
+    child->transform().SetParent(&root->transform());
+    child->AddComponent<Recorder>(log, "child");
+    EXPECT_THAT(log, IsEmpty());
+  }
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"));
+}
+
+TEST_F(LifecycleTest, DestructionIsDeferredAndRefsTurnNull) {
+  auto parent = SceneObject::Create("Parent");
+  auto child = SceneObject::Create("Child");
+  child->transform().SetParent(&parent->transform());
+  Ref<Recorder> recorder = child->AddComponent<Recorder>(log, "child");
+  Ref<SceneObject> copy = parent;
+
+  Object::Destroy(parent.Get());
+  EXPECT_TRUE(parent) << "still usable for the rest of the frame";
+  EXPECT_TRUE(parent->DestroyRequested());
+  Step();
+
+  for (bool alive : {static_cast<bool>(parent), static_cast<bool>(copy),
+                     static_cast<bool>(child), static_cast<bool>(recorder)}) {
+    EXPECT_FALSE(alive);
+  }
+  EXPECT_TRUE(parent == nullptr);
+  EXPECT_EQ(parent.Get(), nullptr);
+  EXPECT_THROW(parent->Name(), MissingObjectError);
+  EXPECT_THROW(recorder->Enabled(), MissingObjectError);
+  EXPECT_FALSE(SceneObject::Find("Parent"));
+  // A new object never revives an old reference, even in the same slot.
+  auto next = SceneObject::Create("Next");
+  EXPECT_FALSE(parent);
+  EXPECT_NE(next, copy);
+  Object::Destroy(parent.Get());  // ignored
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+  auto object = SceneObject::Create("A");
+  auto recorder = object->AddComponent<Recorder>(log, "a");
+  Step();
+  TakeLog();
+  Object::Destroy(recorder.Get());
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable",
+                                     "a.OnDestroy"));
+  EXPECT_FALSE(recorder);
+  EXPECT_TRUE(object);
+  EXPECT_EQ(object->ComponentCount(), 1u) << "only the transform is left";
+}
+
+TEST_F(LifecycleTest, DelayedDestructionCountsScaledTime) {
+  auto object = SceneObject::Create("A");
+  Object::Destroy(object.Get(), 0.5f);
+  Time::SetTimeScale(0.5f);
+  Step(59);
+  EXPECT_TRUE(object) << "0.49 s of scaled time have passed";
+  Step(1);
+  EXPECT_FALSE(object);
+}
+
+class Thrower : public Component {
+ protected:
+  void Update() override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(LifecycleTest, AnExceptionInAHookIsReportedAndThePassGoesOn) {
+  SceneObject::Create("Bad")->AddComponent<Thrower>();
+  SceneObject::Create("Good")->AddComponent<Recorder>(log, "good");
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("good.Awake", "good.OnEnable", "good.Start",
+                                     "good.FixedUpdate", "good.Update", "good.LateUpdate"));
+  EXPECT_THAT(ConsoleTexts(), ElementsAre("Update of 'Bad' failed: boom"));
+}
+
+TEST_F(LifecycleTest, QuitCallsOnApplicationQuitOnce) {
+  SceneObject::Create("A")->AddComponent<Recorder>(log, "a");
+  TakeLog();
+  runtime.Quit();
+  runtime.Quit();
+  EXPECT_THAT(TakeLog(), ElementsAre("a.OnApplicationQuit"));
+}
+
+// ---- delayed calls ----
+
+class Host : public Component {};
+
+struct DelayedCallCase {
+  const char* name;
+  float delay;
+  float repeat;  // 0: a single call
+  float timeScale;
+  std::vector<std::int64_t> frames;  // frames in which the call runs, over 12 frames
+};
+
+class DelayedCallTest : public EngineTest,
+                        public ::testing::WithParamInterface<DelayedCallCase> {};
+
+TEST_P(DelayedCallTest, RunsInTheExpectedFrames) {
+  const auto& param = GetParam();
+  // Frames of 0.05 s make the figures readable.
+  Time::SetTimeScale(param.timeScale);
+  auto host = SceneObject::Create("Host")->AddComponent<Host>();
+  std::vector<std::int64_t> ran;
+  auto call = [&] { ran.push_back(Time::FrameCount()); };
+  if (param.repeat > 0) {
+    host->InvokeRepeating("tick", param.delay, param.repeat, call);
+  } else {
+    host->Invoke("tick", param.delay, call);
+  }
+  for (int i = 0; i < 12; ++i) runtime.Step(0.05f);
+  EXPECT_EQ(ran, param.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, DelayedCallTest,
+    ::testing::Values(
+        DelayedCallCase{"ZeroDelayRunsInTheNextFrame", 0, 0, 1, {1}},
+        DelayedCallCase{"DueAtTheFrameThatReachesTheDelay", 0.2f, 0, 1, {4}},
+        DelayedCallCase{"HalfSpeedTakesTwiceTheFrames", 0.2f, 0, 0.5f, {8}},
+        DelayedCallCase{"FrozenTimeNeverRuns", 0.2f, 0, 0, {}},
+        DelayedCallCase{"Repeating", 0.1f, 0.2f, 1, {2, 6, 10}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, DelayedCallsCancelKeepRunningWhileDisabledAndEndWithTheComponent) {
+  auto host = SceneObject::Create("Host")->AddComponent<Host>();
+  int kept = 0;
+  int cancelled = 0;
+  host->Invoke("kept", 0.1f, [&] { ++kept; });
+  host->Invoke("cancelled", 0.1f, [&] { ++cancelled; });
+  EXPECT_TRUE(host->IsInvoking("cancelled"));
+  host->CancelInvoke("cancelled");
+  EXPECT_FALSE(host->IsInvoking("cancelled"));
+  host->SetEnabled(false);
+  host->sceneObject().SetActive(false);
+  runtime.Step(0.2f);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(cancelled, 0);
+
+  int afterDestroy = 0;
+  host->InvokeRepeating("tick", 0, 0.05f, [&] { ++afterDestroy; });
+  Object::Destroy(host.Get());
+  for (int i = 0; i < 5; ++i) runtime.Step(0.05f);
+  EXPECT_EQ(afterDestroy, 1) << "it ran once in the frame the component was destroyed at";
+}
+
+}  // namespace
+}  // namespace Engine::Testing
