@@ -133,7 +133,10 @@ struct SessionServer::Impl {
       return;
     }
     Log::Info(Format("gameserver: {0} from {1}", outcome.description, peer->name));
-    if (outcome.session) Attach(peer, outcome.session);
+    if (outcome.session) {
+      if (!outcome.resumed) ++sessions;
+      Attach(peer, outcome.session);
+    }
     Write(peer, std::move(outcome.reply));
     if (!rest.empty()) Received(peer, rest);
   }
@@ -246,6 +249,7 @@ struct SessionServer::Impl {
   std::atomic<std::int64_t> received{0};
   std::atomic<std::int64_t> accepted{0};
   std::atomic<std::int64_t> drops{0};
+  std::atomic<std::int64_t> sessions{0};
   std::thread thread;
 };
 
@@ -265,5 +269,6 @@ void SessionServer::Stop() {
 std::int64_t SessionServer::ReceivedBytes() const { return impl_->received; }
 std::int64_t SessionServer::Accepted() const { return impl_->accepted; }
 std::int64_t SessionServer::Drops() const { return impl_->drops; }
+std::int64_t SessionServer::Sessions() const { return impl_->sessions; }
 
 }  // namespace Korvel::Network

@@ -46,6 +46,8 @@ class SessionServer {
   std::int64_t Accepted() const;
   // Sessions whose connection was closed by a drop-after fault.
   std::int64_t Drops() const;
+  // New sessions agreed so far.
+  std::int64_t Sessions() const;
 
  private:
   struct Impl;

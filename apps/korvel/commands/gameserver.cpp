@@ -1,0 +1,74 @@
+// korvel gameserver: the server side of the game-server session on a TCP port. It agrees new
+// sessions, resumes them with byte counts and a resend from its own ring, refuses sessions it
+// does not know, and by default echoes every application byte. Runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+
+#include "command.h"
+#include "core/log.h"
+#include "network/session_server.h"
+
+namespace korvel_cli {
+namespace {
+
+struct GameServerOptions {
+  int port = 0;
+  std::string bind = "127.0.0.1";
+  std::vector<std::int64_t> dropAfter;
+  bool noEcho = false;
+};
+
+int GameServer(const GameServerOptions& options) {
+  // The server's threads inherit the blocked signals, so this thread alone takes them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  Korvel::Network::SessionServerOptions serverOptions;
+  serverOptions.bindAddress = options.bind;
+  serverOptions.port = options.port;
+  serverOptions.echo = !options.noEcho;
+  serverOptions.dropAfter = options.dropAfter;
+  std::unique_ptr<Korvel::Network::SessionServer> server;
+  try {
+    server = std::make_unique<Korvel::Network::SessionServer>(serverOptions);
+  } catch (const std::runtime_error& error) {
+    throw CommandError(error.what());
+  }
+  Korvel::Log::Info(Korvel::Format("gameserver: listening on {0} port {1}", options.bind,
+                                   server->Port()));
+
+  int received = 0;
+  sigwait(&signals, &received);
+  Korvel::Log::Info(Korvel::Format("gameserver: stopping on signal {0}", received));
+  server->Stop();
+  return kExitOk;
+}
+
+CommandRegistration registration{
+    "gameserver",
+    "Serve the game-server session protocol (new sessions, resume, echo) on a TCP port",
+    [](CLI::App& app) -> CommandAction {
+      auto options = std::make_shared<GameServerOptions>();
+      app.add_option("--port", options->port, "TCP port to listen on (0: a free port, logged)")
+          ->required()
+          ->check(CLI::Range(0, 65535));
+      app.add_option("--bind", options->bind, "Address to listen on (default: 127.0.0.1)");
+      app.add_option("--drop-after", options->dropAfter,
+                     "Close a client's connection once it has received N more bytes; once per "
+                     "flag given, in order")
+          ->check(CLI::NonNegativeNumber)
+          ->allow_extra_args(false);
+      app.add_flag("--no-echo", options->noEcho, "Receive and count, but send nothing back");
+      return [options] { return GameServer(*options); };
+    }};
+
+}  // namespace
+}  // namespace korvel_cli

@@ -1,0 +1,219 @@
+// korvel netcat: a client of the game-server session built on NetworkManager, the way the
+// scripts use it. Everything read from standard input is sent through the session; every
+// received byte is written to standard output. A dropped connection is resumed with
+// Reconnect(); the events reach a Lua dispatch function, as the scripts' would.
+//
+// Exit codes: 0 once standard input has ended and the idle time has passed without received
+// data; 1 when the connection cannot be made again within the retries; 3 when the server
+// refuses to resume the session (or more was lost than can be sent again).
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "command.h"
+#include "engine/runtime.h"
+#include "engine/scene_object.h"
+#include "lua/bind/function.h"
+#include "lua/bind/state.h"
+#include "network/network_manager.h"
+
+namespace korvel_cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Korvel::Network::Bytes;
+
+constexpr int kExitReuseFailed = 3;
+constexpr auto kRetryPause = std::chrono::milliseconds(100);
+
+struct NetcatOptions {
+  std::string host;
+  int port = 0;
+  int idleMs = 500;
+  int retries = 5;
+};
+
+// Reads standard input on its own thread, in chunks, until it ends or Stop is called.
+class InputReader {
+ public:
+  InputReader() : thread_([this] { Run(); }) {}
+  ~InputReader() {
+    stop_ = true;
+    thread_.join();
+  }
+
+  // Chunks read so far, handed over.
+  std::deque<Bytes> Take() {
+    std::lock_guard guard(lock_);
+    return std::exchange(chunks_, {});
+  }
+  bool Ended() const { return ended_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Run() {
+    Bytes buffer(64 * 1024);
+    while (!stop_) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&fd, 1, 50);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) continue;
+      const ssize_t n = ready < 0 ? -1 : ::read(STDIN_FILENO, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) error_ = std::strerror(errno);
+        ended_ = true;
+        return;
+      }
+      std::lock_guard guard(lock_);
+      chunks_.emplace_back(buffer.begin(), buffer.begin() + n);
+    }
+  }
+
+  std::mutex lock_;
+  std::deque<Bytes> chunks_;
+  std::string error_;  // written before ended_ is set
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// What the dispatch function saw during one frame.
+struct Events {
+  int connected = 0;
+  int disconnected = 0;
+  bool reuseFailed = false;
+  bool received = false;
+  bool outputFailed = false;
+};
+
+// The Lua dispatch function: (true|false) for connection events, () for a reuse failure,
+// (bytes) for received data, which goes straight to standard output. It raises no Lua error.
+int Dispatch(lua_State* L) {
+  auto* events = static_cast<Events*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (lua_gettop(L) == 0) {
+    events->reuseFailed = true;
+  } else if (lua_isboolean(L, 1)) {
+    ++(lua_toboolean(L, 1) ? events->connected : events->disconnected);
+  } else if (lua_type(L, 1) == LUA_TSTRING) {
+    std::size_t size = 0;
+    const char* data = lua_tolstring(L, 1, &size);
+    events->received = true;
+    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+      events->outputFailed = true;
+    }
+  }
+  return 0;
+}
+
+int Netcat(const NetcatOptions& options) {
+  // A closed standard output is reported as a write error, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Engine::Runtime runtime;
+  lua_State* L = Korvel::LuaBind::NewState();
+  struct StateCloser {
+    lua_State* L;
+    ~StateCloser() { Korvel::LuaBind::CloseState(L); }
+  } closer{L};
+
+  auto manager = Engine::SceneObject::Create("NetworkManager")->AddComponent<Korvel::NetworkManager>();
+  Events events;
+  lua_pushlightuserdata(L, &events);
+  lua_pushcclosure(L, Dispatch, 1);
+  manager->LuaDispatch = Korvel::LuaBind::LuaFunction(L, -1);
+  lua_pop(L, 1);
+
+  manager->Connect(options.host, options.port);  // an unknown host throws: exit 1
+
+  InputReader input;
+  const auto idle = std::chrono::milliseconds(options.idleMs);
+  int retriesLeft = options.retries;
+  bool connected = false;
+  bool reconnecting = false;
+  Clock::time_point reconnectAt{};
+  Clock::time_point lastActivity = Clock::now();
+
+  for (;;) {
+    for (auto& chunk : input.Take()) manager->Send(std::move(chunk));
+    const bool inputEnded = input.Ended();
+
+    events = {};
+    runtime.Step();
+    if (events.outputFailed) throw CommandError("cannot write to standard output");
+    if (events.reuseFailed) {
+      std::fprintf(stderr,
+                   "korvel netcat: the server refused to resume the session, or more was lost "
+                   "than can be sent again; stopping\n");
+      return kExitReuseFailed;
+    }
+    const auto now = Clock::now();
+    if (events.received || events.connected > 0 || events.disconnected > 0) lastActivity = now;
+    if (events.connected > 0) {
+      connected = true;
+      retriesLeft = options.retries;
+    }
+    // A connect and a loss in the same frame end disconnected: the loss comes last.
+    if (events.disconnected > 0 && events.disconnected >= events.connected) {
+      connected = false;
+      if (retriesLeft == 0) {
+        throw CommandError(Korvel::Format("connection to {0} port {1} lost; gave up after {2} "
+                                          "reconnects",
+                                          options.host, options.port, options.retries));
+      }
+      --retriesLeft;
+      reconnecting = true;
+      reconnectAt = now + kRetryPause;
+      std::fprintf(stderr, "korvel netcat: connection lost; reconnecting (%d of %d)\n",
+                   options.retries - retriesLeft, options.retries);
+    }
+    if (reconnecting && now >= reconnectAt) {
+      reconnecting = false;
+      manager->Reconnect();
+    }
+    if (inputEnded && !input.Error().empty()) {
+      throw CommandError("cannot read standard input: " + input.Error());
+    }
+    if (inputEnded && connected && now - lastActivity >= idle) return kExitOk;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+CommandRegistration registration{
+    "netcat",
+    "Send standard input through a game-server session and write what comes back to "
+    "standard output",
+    [](CLI::App& app) -> CommandAction {
+      auto options = std::make_shared<NetcatOptions>();
+      app.add_option("HOST", options->host, "Server host name or address")->required();
+      app.add_option("PORT", options->port, "Server TCP port")
+          ->required()
+          ->check(CLI::Range(1, 65535));
+      app.add_option("--idle-ms", options->idleMs,
+                     "Once standard input has ended, exit after this many milliseconds "
+                     "without received data (default 500)")
+          ->check(CLI::NonNegativeNumber);
+      app.add_option("--retries", options->retries,
+                     "Reconnects in a row after a drop, 100 ms apart, before giving up "
+                     "(default 5; a successful connection starts the count again)")
+          ->check(CLI::NonNegativeNumber);
+      app.footer(
+          "Exit status: 0 when standard input has ended and the server has gone quiet, 1 on "
+          "an error or when reconnecting failed, 2 on bad usage, 3 when the server refused to "
+          "resume the session.");
+      return [options] { return Netcat(*options); };
+    }};
+
+}  // namespace
+}  // namespace korvel_cli
