@@ -1,0 +1,80 @@
+#include "lua/modules/base64.h"
+
+namespace Korvel::Base64 {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int ValueOf(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+}  // namespace
+
+std::size_t EncodedSize(std::size_t size) { return (size + 2) / 3 * 4; }
+
+void Encode(std::string_view bytes, char* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned value = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    *out++ = kAlphabet[(value >> 18) & 63];
+    *out++ = kAlphabet[(value >> 12) & 63];
+    *out++ = kAlphabet[(value >> 6) & 63];
+    *out++ = kAlphabet[value & 63];
+  }
+  const std::size_t left = bytes.size() - i;
+  if (left > 0) {
+    const unsigned value = (in[i] << 16) | (left == 2 ? in[i + 1] << 8 : 0);
+    *out++ = kAlphabet[(value >> 18) & 63];
+    *out++ = kAlphabet[(value >> 12) & 63];
+    *out++ = left == 2 ? kAlphabet[(value >> 6) & 63] : '=';
+    *out++ = '=';
+  }
+}
+
+std::size_t MaxDecodedSize(std::size_t size) { return (size + 3) / 4 * 3; }
+
+std::optional<std::size_t> Decode(std::string_view text, char* out, std::size_t& badAt) {
+  std::size_t end = text.size();
+  // Up to two '=' close a padded text, whose length is then a multiple of four.
+  std::size_t padding = 0;
+  while (padding < 2 && end > 0 && text[end - 1] == '=') {
+    --end;
+    ++padding;
+  }
+  if (padding > 0 && text.size() % 4 != 0) {
+    badAt = end;
+    return std::nullopt;
+  }
+  std::size_t written = 0;
+  unsigned value = 0;
+  int bits = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const int digit = ValueOf(text[i]);
+    if (digit < 0) {
+      badAt = i;
+      return std::nullopt;
+    }
+    value = (value << 6) | static_cast<unsigned>(digit);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out[written++] = static_cast<char>((value >> bits) & 0xff);
+    }
+  }
+  // One leftover character carries no whole byte.
+  if (end % 4 == 1) {
+    badAt = end - 1;
+    return std::nullopt;
+  }
+  return written;
+}
+
+}  // namespace Korvel::Base64

@@ -1,0 +1,189 @@
+#include "lua/modules/sproto_wire.h"
+
+namespace Korvel::Sproto {
+
+namespace {
+
+std::uint16_t ReadUint16(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset + 2 > bytes.size()) throw WireError("truncated field word");
+  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+}  // namespace
+
+std::uint32_t ReadUint32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < 4) throw WireError("truncated 32-bit value");
+  return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+}
+
+std::uint64_t ReadUint64(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (offset > bytes.size() || bytes.size() - offset < 8) throw WireError("truncated 64-bit value");
+  return static_cast<std::uint64_t>(ReadUint32(bytes, offset)) |
+         (static_cast<std::uint64_t>(ReadUint32(bytes, offset + 4)) << 32);
+}
+
+void AppendUint32(std::string& out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+void AppendUint64(std::string& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+StructReader::StructReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+  count_ = ReadUint16(bytes, 0);
+  data_ = 2 + 2 * count_;
+  if (data_ > bytes.size()) throw WireError("truncated field list");
+  std::size_t end = data_;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (ReadUint16(bytes, 2 + 2 * i) != 0) continue;
+    const std::uint32_t size = ReadUint32(bytes, end);
+    if (bytes.size() - end - 4 < size) throw WireError("truncated data chunk");
+    end += 4 + static_cast<std::size_t>(size);
+  }
+  size_ = end;
+}
+
+bool StructReader::Next(WireField& field) {
+  while (word_ < count_) {
+    const std::uint16_t word = ReadUint16(bytes_, 2 + 2 * word_++);
+    ++tag_;
+    if (word & 1) {
+      tag_ += word / 2;
+      continue;
+    }
+    field.tag = tag_;
+    if (word == 0) {
+      const std::uint32_t size = ReadUint32(bytes_, data_);
+      field.inlineValue.reset();
+      field.data = bytes_.subspan(data_ + 4, size);
+      data_ += 4 + static_cast<std::size_t>(size);
+    } else {
+      field.inlineValue = static_cast<std::uint32_t>(word / 2 - 1);
+      field.data = {};
+    }
+    return true;
+  }
+  return false;
+}
+
+WireStruct ReadStruct(std::span<const std::uint8_t> bytes) {
+  WireStruct result;
+  StructReader reader(bytes);
+  WireField field{};
+  while (reader.Next(field)) result.fields.push_back(field);
+  result.size = reader.Size();
+  return result;
+}
+
+bool ElementReader::Next(std::span<const std::uint8_t>& element) {
+  if (at_ >= chunk_.size()) return false;
+  const std::uint32_t size = ReadUint32(chunk_, at_);
+  at_ += 4;
+  if (chunk_.size() - at_ < size) throw WireError("truncated element");
+  element = chunk_.subspan(at_, size);
+  at_ += size;
+  return true;
+}
+
+void StructWriter::Skip(int tag) {
+  if (tag <= lastTag_) throw WireError("fields out of order");
+  if (tag > lastTag_ + 1) {
+    words_.push_back(static_cast<std::uint16_t>((tag - lastTag_ - 1) * 2 - 1));
+  }
+  lastTag_ = tag;
+}
+
+void StructWriter::AddInline(int tag, std::uint32_t value) {
+  Skip(tag);
+  words_.push_back(static_cast<std::uint16_t>((value + 1) * 2));
+}
+
+void StructWriter::AddData(int tag, const std::string& bytes) {
+  Skip(tag);
+  words_.push_back(0);
+  AppendUint32(data_, static_cast<std::uint32_t>(bytes.size()));
+  data_ += bytes;
+}
+
+std::string StructWriter::Finish() const {
+  std::string out;
+  out.reserve(2 + 2 * words_.size() + data_.size());
+  out.push_back(static_cast<char>(words_.size() & 0xff));
+  out.push_back(static_cast<char>(words_.size() >> 8));
+  for (std::uint16_t word : words_) {
+    out.push_back(static_cast<char>(word & 0xff));
+    out.push_back(static_cast<char>(word >> 8));
+  }
+  out += data_;
+  return out;
+}
+
+std::string Pack(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8 + 2);
+  std::size_t runStart = 0;  // offset of the open run's 0xff byte
+  int runGroups = 0;
+  auto closeRun = [&] {
+    if (runGroups > 0) out[runStart + 1] = static_cast<char>(runGroups - 1);
+    runGroups = 0;
+  };
+  for (std::size_t offset = 0; offset < bytes.size(); offset += 8) {
+    std::uint8_t group[8] = {};
+    for (std::size_t i = 0; i < 8 && offset + i < bytes.size(); ++i) group[i] = bytes[offset + i];
+    int nonZero = 0;
+    for (std::uint8_t b : group) nonZero += b != 0;
+    // Dense groups join an open run; a full group starts one.
+    if ((runGroups > 0 && nonZero >= 6) || nonZero == 8) {
+      if (runGroups == 0) {
+        runStart = out.size();
+        out.push_back(static_cast<char>(0xff));
+        out.push_back(0);
+      }
+      out.append(reinterpret_cast<const char*>(group), 8);
+      if (++runGroups == 256) closeRun();
+      continue;
+    }
+    closeRun();
+    std::uint8_t mask = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (group[i] != 0) mask |= static_cast<std::uint8_t>(1u << i);
+    }
+    out.push_back(static_cast<char>(mask));
+    for (std::uint8_t b : group) {
+      if (b != 0) out.push_back(static_cast<char>(b));
+    }
+  }
+  closeRun();
+  return out;
+}
+
+std::string Unpack(std::span<const std::uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::uint8_t header = bytes[at++];
+    if (header == 0xff) {
+      if (at >= bytes.size()) throw WireError("Invalid unpack stream");
+      const std::size_t size = (static_cast<std::size_t>(bytes[at]) + 1) * 8;
+      ++at;
+      if (bytes.size() - at < size) throw WireError("Invalid unpack stream");
+      out.append(reinterpret_cast<const char*>(bytes.data() + at), size);
+      at += size;
+      continue;
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (header & (1u << i)) {
+        if (at >= bytes.size()) throw WireError("Invalid unpack stream");
+        out.push_back(static_cast<char>(bytes[at++]));
+      } else {
+        out.push_back(0);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace Korvel::Sproto
