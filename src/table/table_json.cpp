@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "base/text.h"
 #include "table/table_schema.h"
@@ -185,24 +187,111 @@ void AppendValue(std::string& out, const T& value) {
   }
 }
 
-// The document builder of the JSON library, with floats taken from their text as 32-bit
-// floats; the double it stores is then exact for the later conversion to float.
-class FloatExactBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+// The document builder of the JSON library, with two changes. Floats are taken from their
+// text as 32-bit floats, so the double it stores is exact for the later conversion to float.
+// A member given twice in one object is an error: the library would keep only the last,
+// and a table or field listed twice would silently lose rows or values.
+class TablesJsonBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
  public:
-  using json_sax_dom_parser::json_sax_dom_parser;
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+  using Base::Base;
+
+  bool null() {
+    Value();
+    return Base::null();
+  }
+  bool boolean(bool value) {
+    Value();
+    return Base::boolean(value);
+  }
+  bool number_integer(number_integer_t value) {
+    Value();
+    return Base::number_integer(value);
+  }
+  bool number_unsigned(number_unsigned_t value) {
+    Value();
+    return Base::number_unsigned(value);
+  }
   bool number_float(double value, const std::string& text) {
+    Value();
     float exact = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), exact);
     if (error == std::errc() && end == text.data() + text.size()) value = exact;
-    return json_sax_dom_parser::number_float(value, text);
+    return Base::number_float(value, text);
   }
+  bool string(std::string& value) {
+    Value();
+    return Base::string(value);
+  }
+  bool start_object(std::size_t size) {
+    Value();
+    frames_.push_back({true, {}, {}, 0});
+    return Base::start_object(size);
+  }
+  bool key(std::string& name) {
+    Frame& frame = frames_.back();
+    if (!frame.keys.insert(name).second) Duplicate(name);
+    frame.key = name;
+    return Base::key(name);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    return Base::end_object();
+  }
+  bool start_array(std::size_t size) {
+    Value();
+    frames_.push_back({false, {}, {}, 0});
+    return Base::start_array(size);
+  }
+  bool end_array() {
+    frames_.pop_back();
+    return Base::end_array();
+  }
+
+ private:
+  struct Frame {
+    bool object;
+    std::unordered_set<std::string> keys;  // members seen so far (objects)
+    std::string key;                      // the member being read (objects)
+    std::size_t count;                    // elements seen so far (arrays)
+  };
+
+  void Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().count;
+  }
+
+  // Names the place as the other table errors do: "table Tower, row 2, field Id".
+  [[noreturn]] void Duplicate(const std::string& name) const {
+    std::string where;
+    std::string field;
+    for (std::size_t depth = 0; depth < frames_.size(); ++depth) {
+      const Frame& frame = frames_[depth];
+      const bool last = depth + 1 == frames_.size();
+      if (frame.object) {
+        const std::string& member = last ? name : frame.key;
+        if (depth == 0) {
+          where = "table " + member;
+        } else {
+          field += field.empty() ? member : "." + member;
+        }
+      } else if (depth == 1) {
+        where += ", row " + std::to_string(frame.count - 1);
+      } else {
+        field += "[" + std::to_string(frame.count - 1) + "]";
+      }
+    }
+    if (!field.empty()) where += ", field " + field;
+    throw TableJsonError(where + ": given twice");
+  }
+
+  std::vector<Frame> frames_;
 };
 
 }  // namespace
 
 json ParseTablesJson(std::string_view text) {
   json document;
-  FloatExactBuilder builder(document, true);
+  TablesJsonBuilder builder(document, true);
   try {
     json::sax_parse(text, &builder);
   } catch (const json::exception& error) {

@@ -23,13 +23,14 @@ struct TableJsonError : std::runtime_error {
 
 // Parses JSON text for AddTablesFromJson. Every non-integer number is read straight to the
 // nearest 32-bit float (not through a double, which rounds a few values differently). Throws
-// TableJsonError with the parser's message when the text is not JSON.
+// TableJsonError with the parser's message when the text is not JSON, and naming the place
+// when an object gives the same member twice (a table, a field).
 nlohmann::json ParseTablesJson(std::string_view text);
 
 // Appends every row of `document` to `tables` (fields a row leaves out keep their defaults),
-// table by table in the document's order. Throws TableJsonError for an unknown table or
-// field, a value of the wrong type or range, or a key already present in its table; `tables`
-// may then hold the rows added before the fault.
+// table by table. Throws TableJsonError for an unknown table or field, a value of the wrong
+// type or range, or a key already present in its table; `tables` may then hold the rows
+// added before the fault.
 void AddTablesFromJson(Config& tables, const nlohmann::json& document);
 
 // Every table in table-number order and every field in field order, one field per line.

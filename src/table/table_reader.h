@@ -60,13 +60,18 @@ class TableReader {
     return static_cast<Enum>(ReadInt32());
   }
 
-  // Reads a record: its byte count (checked against the stream only), then `fill(reader,
-  // record)` over a nested reader whose region ends with the record. The parent goes on from
-  // wherever the nested reader stopped.
+  // Reads a record: its byte count (read from the stream, past the region's end if need
+  // be), then `fill(reader, record)` over a nested reader whose region ends with the record.
+  // A negative count, or a record that would end past this region or the stream, is out of
+  // bound. The parent goes on from wherever the nested reader stopped.
   template <typename Record, typename Filler>
   Record ReadRecord(Filler&& fill) {
     std::int32_t size = Load<std::int32_t>(TakeFromStream(4));
-    TableReader nested(stream_, stream_.Position() + size);
+    std::int64_t position = stream_.Position();
+    if (size < 0 || size > end_ - position || size > stream_.Length() - position) {
+      ThrowOutOfBound();
+    }
+    TableReader nested(stream_, position + size);
     Record record{};
     fill(nested, record);
     return record;

@@ -50,9 +50,9 @@ class TableWriter {
  private:
   template <typename T>
   void Store(T value) {
-    std::uint8_t raw[sizeof value];
-    std::memcpy(raw, &value, sizeof value);
-    bytes_.insert(bytes_.end(), raw, raw + sizeof value);
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
   }
 
   std::vector<std::uint8_t> bytes_;
