@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "engine/transform.h"
 
 namespace Korvel {
 namespace {
@@ -58,8 +59,14 @@ std::string Util::MakeRelativePath(const std::string& filePath, const std::strin
   const std::string startDirectory = start == "/" ? start : start + "/";
   if (file.starts_with(startDirectory)) return file.substr(startDirectory.size());
 
-  const auto fileParts = Split(file, '/');
-  const auto startParts = Split(start, '/');
+  // "/a/b" splits into "", "a", "b"; the root alone into "".
+  const auto parts = [](const std::string& path) {
+    auto split = Split(path, '/');
+    if (split.size() > 1 && split.back().empty()) split.pop_back();
+    return split;
+  };
+  const auto fileParts = parts(file);
+  const auto startParts = parts(start);
   if (fileParts.empty() || startParts.empty() || fileParts[0] != startParts[0]) return file;
   std::size_t i = 1;
   while (i < startParts.size() && i < fileParts.size() && fileParts[i] == startParts[i]) ++i;
@@ -72,6 +79,12 @@ std::string Util::MakeRelativePath(const std::string& filePath, const std::strin
   }
   relative.pop_back();  // the file is an ancestor of the start when no part follows
   return relative;
+}
+
+std::string Util::GetFullPath(const Engine::Transform& transform) {
+  return GetFullPath(
+      &transform, [](const Engine::Transform* node) -> const std::string& { return node->Name(); },
+      [](const Engine::Transform* node) -> const Engine::Transform* { return node->Parent(); });
 }
 
 }  // namespace Korvel

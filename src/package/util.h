@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Engine {
+class Transform;
+}
+
 namespace Korvel {
 
 class Util {
@@ -21,9 +25,12 @@ class Util {
   // When both name the same path: the empty text.
   static std::string MakeRelativePath(const std::string& filePath, const std::string& startPath);
 
-  // The names of a node and of all its ancestors, root first, joined with "/"
-  // ("Canvas/Panel/Button"). `name(node)` gives a node's name and `parent(node)` its parent,
-  // or null at the root. The engine's transforms call it with their own accessors.
+  // The names of the transform's scene object and of all its ancestors, root first, joined
+  // with "/" ("Canvas/Panel/Button"); for log messages.
+  static std::string GetFullPath(const Engine::Transform& transform);
+
+  // The same walk over any node type: `name(node)` gives a node's name and `parent(node)`
+  // its parent, or null at the root.
   template <typename Node, typename NameOf, typename ParentOf>
   static std::string GetFullPath(const Node* node, NameOf name, ParentOf parent) {
     std::vector<std::string> names;

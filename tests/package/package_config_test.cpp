@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "package_test_support.h"
 
 namespace Korvel::Package::testing {
@@ -19,8 +22,8 @@ TEST_F(PackageConfigTest, HashPathIsTheSaltedSha1InBothForms) {
   for (const char* path : {"0", "Scripts/main.lua", "Locales/zh-Hans.json", ""}) {
     std::string plain = PackageConfig::HashPath(path, false);
     ASSERT_EQ(plain.size(), 40u);
-    plain.insert(3, "/");
-    plain.insert(1, "/");
+    plain.insert(3, 1, '/');
+    plain.insert(1, 1, '/');
     EXPECT_EQ(PackageConfig::HashPath(path, true), plain) << path;
   }
 }
@@ -32,7 +35,10 @@ TEST_F(PackageConfigTest, EmptySaltLeavesThePathAsItIs) {
 }
 
 TEST_F(PackageConfigTest, BuildSettings) {
-  EXPECT_EQ(detail::BuildHashSalt().size(), 20u);
+  const std::string& salt = detail::BuildHashSalt();
+  EXPECT_EQ(salt.size(), 20u);
+  EXPECT_TRUE(std::all_of(salt.begin(), salt.end(), [](unsigned char c) { return std::isalnum(c); }))
+      << salt;
   PackageConfig::ApplyBuildVersion();
   EXPECT_EQ(PackageConfig::AppVersion, "1.0.15");
   EXPECT_TRUE(PackageConfig::UpdateUrl.ends_with("/1.0.15")) << PackageConfig::UpdateUrl;

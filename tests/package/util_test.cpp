@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/scene_object.h"
+
 namespace Korvel {
 namespace {
 
@@ -47,6 +49,7 @@ TEST(UtilTest, MakeRelativePath) {
       {"/a/b", "/a/b", ""},
       {"/a/./b/../c.lua", "/a", "c.lua"},
       {"/etc/x", "/", "etc/x"},
+      {"/", "/a", ".."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Util::MakeRelativePath(c.file, c.start), c.relative) << c.file << " from " << c.start;
@@ -57,15 +60,13 @@ TEST(UtilTest, MakeRelativePath) {
 }
 
 TEST(UtilTest, GetFullPathJoinsNamesFromTheRoot) {
-  struct Node {
-    std::string name;
-    const Node* parent;
-  };
-  const Node canvas{"Canvas", nullptr}, panel{"Panel", &canvas}, button{"Button", &panel};
-  const auto name = [](const Node* n) { return n->name; };
-  const auto parent = [](const Node* n) { return n->parent; };
-  EXPECT_EQ(Util::GetFullPath(&button, name, parent), "Canvas/Panel/Button");
-  EXPECT_EQ(Util::GetFullPath(&canvas, name, parent), "Canvas");
+  auto canvas = Engine::SceneObject::Create("Canvas");
+  auto panel = Engine::SceneObject::Create("Panel");
+  auto button = Engine::SceneObject::Create("Button");
+  panel->transform().SetParent(&canvas->transform());
+  button->transform().SetParent(&panel->transform());
+  EXPECT_EQ(Util::GetFullPath(button->transform()), "Canvas/Panel/Button");
+  EXPECT_EQ(Util::GetFullPath(canvas->transform()), "Canvas");
 }
 
 }  // namespace
