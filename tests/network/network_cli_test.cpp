@@ -1,0 +1,145 @@
+// `korvel gameserver` and `korvel netcat` end to end, as separate processes on loopback.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "network/support/process.h"
+#include "network/support/test_peers.h"
+
+namespace Korvel::Network::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A gameserver on a free port, stopped by SIGTERM at the end.
+class GameServer {
+ public:
+  explicit GameServer(std::vector<std::string> arguments, int port = 0) {
+    arguments.insert(arguments.begin(), {"gameserver", "--port", std::to_string(port)});
+    process_ = std::make_unique<Process>(KorvelBinary(), arguments);
+    EXPECT_TRUE(process_->WaitForErr("gameserver: listening on", 5s)) << process_->Err();
+    std::smatch match;
+    const std::string err = process_->Err();
+    if (std::regex_search(err, match, std::regex("listening on \\S+ port (\\d+)"))) {
+      port_ = std::stoi(match[1]);
+    }
+  }
+  ~GameServer() { Stop(); }
+  int Port() const { return port_; }
+  std::string Log() const { return process_->Err(); }
+  std::optional<int> Stop() {
+    process_->Signal(SIGTERM);
+    return process_->Wait(5s);
+  }
+
+ private:
+  std::unique_ptr<Process> process_;
+  int port_ = 0;
+};
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class NetworkCliTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Input(std::size_t size) {
+    std::mt19937 random(42);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes) b = static_cast<char>(random());
+    input = bytes;
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("korvel-netcat-input-" + std::to_string(::getpid()));
+    std::ofstream(file, std::ios::binary) << bytes;
+    files.push_back(file);
+    return file;
+  }
+  ~NetworkCliTest() override {
+    for (const auto& file : files) std::filesystem::remove(file);
+  }
+
+  std::string input;
+  std::vector<std::filesystem::path> files;
+};
+
+TEST_F(NetworkCliTest, NetcatThroughDroppingServerGivesBackExactlyItsInput) {
+  GameServer server({"--drop-after", "3000", "--drop-after", "10000"});
+  ASSERT_NE(server.Port(), 0);
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(server.Port())},
+                 Input(40000));
+  ASSERT_EQ(netcat.Wait(20s), 0) << netcat.Err();
+  EXPECT_TRUE(netcat.Out() == input) << "got " << netcat.Out().size() << " of " << input.size();
+  ASSERT_EQ(server.Stop(), 0);
+  const std::string log = server.Log();
+  EXPECT_EQ(Count(log, "accepted connection"), 3) << log;
+  EXPECT_EQ(Count(log, "new session 1"), 1) << log;
+  EXPECT_EQ(Count(log, "dropped (drop-after) at 3000 received bytes"), 1) << log;
+  EXPECT_EQ(Count(log, "dropped (drop-after) at 13000 received bytes"), 1) << log;
+  EXPECT_EQ(Count(log, "resumed session 1"), 2) << log;
+  EXPECT_EQ(Count(netcat.Err(), "reconnecting"), 2) << netcat.Err();
+}
+
+TEST_F(NetworkCliTest, NetcatServesManyClientsAtOnce) {
+  GameServer server({});
+  Input(20000);
+  std::vector<std::unique_ptr<Process>> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(std::make_unique<Process>(
+        KorvelBinary(), std::vector<std::string>{"netcat", "127.0.0.1", std::to_string(server.Port())},
+        files.back()));
+  }
+  for (auto& client : clients) {
+    ASSERT_EQ(client->Wait(20s), 0) << client->Err();
+    EXPECT_TRUE(client->Out() == input);
+  }
+  EXPECT_EQ(Count(server.Log(), "new session"), 4) << server.Log();
+}
+
+TEST_F(NetworkCliTest, NetcatExitsThreeWhenARestartedServerRefusesTheSession) {
+  auto first = std::make_unique<GameServer>(std::vector<std::string>{});
+  const int port = first->Port();
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(port), "--retries", "50"});
+  netcat.Write("before the restart");
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (netcat.Out() != "before the restart" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(netcat.Out(), "before the restart") << netcat.Err();
+
+  first.reset();  // the session is gone with the server
+  GameServer second({}, port);
+  EXPECT_EQ(netcat.Wait(10s), 3) << netcat.Err();
+  EXPECT_NE(netcat.Err().find("refused to resume the session"), std::string::npos) << netcat.Err();
+  EXPECT_NE(second.Log().find("refused resume of unknown session 1 (404)"), std::string::npos)
+      << second.Log();
+}
+
+TEST_F(NetworkCliTest, NetcatGivesUpAfterItsRetriesAndRejectsBadUsage) {
+  Process refused(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(UnusedPort()),
+                                   "--retries", "2"});
+  EXPECT_EQ(refused.Wait(10s), 1) << refused.Err();
+  EXPECT_EQ(Count(refused.Err(), "reconnecting"), 2) << refused.Err();
+  EXPECT_NE(refused.Err().find("gave up after 2 reconnects"), std::string::npos) << refused.Err();
+
+  Process unknown(KorvelBinary(), {"netcat", "no-such-host.invalid", "1"});
+  EXPECT_EQ(unknown.Wait(10s), 1);
+  EXPECT_NE(unknown.Err().find("cannot resolve no-such-host.invalid"), std::string::npos)
+      << unknown.Err();
+
+  Process badPort(KorvelBinary(), {"netcat", "127.0.0.1", "70000"});
+  EXPECT_EQ(badPort.Wait(10s), 2);
+  Process badBind(KorvelBinary(), {"gameserver", "--port", "0", "--bind", "not-an-address"});
+  EXPECT_EQ(badBind.Wait(10s), 1);
+  EXPECT_NE(badBind.Err().find("bad bind address"), std::string::npos) << badBind.Err();
+}
+
+}  // namespace
+}  // namespace Korvel::Network::Testing
