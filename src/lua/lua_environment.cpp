@@ -93,6 +93,7 @@ void LuaEnvironment::AddLoader(CustomLoader loader) {
 
 void LuaEnvironment::Tick() {
   if (!L_) return;
+  ++ticks_;
   LuaBind::HostScope scope(L_);
   LuaBind::ForgetDestroyed(L_);
   lua_gc(L_, LUA_GCSTEP, 0);

@@ -44,6 +44,8 @@ class LuaEnvironment {
   // Housekeeping: forgets the bridge's instances of host objects that have been destroyed
   // and runs a step of the garbage collector, so what they held is released.
   void Tick();
+  // Housekeeping ticks run so far.
+  std::uint64_t TickCount() const { return ticks_; }
 
   // True while a call from the host into Lua is running.
   bool Running() const;
@@ -66,6 +68,7 @@ class LuaEnvironment {
  private:
   lua_State* L_ = nullptr;
   std::vector<std::unique_ptr<CustomLoader>> loaders_;
+  std::uint64_t ticks_ = 0;
 };
 
 }  // namespace Korvel

@@ -152,8 +152,11 @@ ClassInfo& CreateClass(lua_State* L, std::string path, std::type_index type, int
   lua_setfield(L, -2, "__metatable");
   cls.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  // The class table's metatable: static members and constructors.
-  lua_createtable(L, 0, 3);
+  // The class table's metatable: static members, constructors, and the class's name (so a
+  // class table can stand for its class, as in GetComponent(Korvel.LuaBehaviour)).
+  lua_createtable(L, 0, 4);
+  lua_pushstring(L, cls.name.c_str());
+  lua_setfield(L, -2, "__name");
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.staticGetters);
   lua_pushcclosure(L, Protect<IndexStatic>, 1);
   lua_setfield(L, -2, "__index");
@@ -277,6 +280,22 @@ OverloadSet* ConstructorFor(lua_State* L, ClassInfo& cls) {
   return set;
 }
 
+OverloadSet* MetaFor(lua_State* L, ClassInfo& cls, const std::string& event) {
+  const std::string key = " meta " + event;
+  auto found = cls.callables.find(key);
+  if (found != cls.callables.end()) return static_cast<OverloadSet*>(found->second);
+  HostScope scope(L);
+  auto* set = StateOf(L)->Keep<OverloadSet>();
+  set->name = cls.name + "." + event;
+  cls.callables[key] = set;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
+  lua_pushlstring(L, event.data(), event.size());
+  PushOverloadSet(L, set);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+  return set;
+}
+
 void Record(ClassInfo& cls, std::string name, MemberKind kind, std::string signature) {
   for (MemberInfo& member : cls.members) {
     if (member.name == name && member.kind == kind && kind != MemberKind::Constructor) {
@@ -298,3 +317,26 @@ void SetEnumValue(lua_State* L, ClassInfo& cls, const std::string& name, lua_Int
 }
 
 }  // namespace Korvel::LuaBind::detail
+
+namespace Korvel::LuaBind {
+
+const ClassInfo* ClassNamedBy(lua_State* L, int index) {
+  BridgeState* state = StateOf(L);
+  index = lua_absindex(L, index);
+  if (lua_type(L, index) == LUA_TSTRING) return state->FindByName(lua_tostring(L, index));
+  if (lua_type(L, index) != LUA_TTABLE || !lua_getmetatable(L, index)) return nullptr;
+  const ClassInfo* cls = nullptr;
+  if (lua_getfield(L, -1, "__name") == LUA_TSTRING) {
+    cls = state->FindByName(lua_tostring(L, -1));
+    // The class table itself must be the one at that path, not a look-alike.
+    if (cls) {
+      PushPathTable(L, cls->name);
+      if (!lua_rawequal(L, -1, index)) cls = nullptr;
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 2);
+  return cls;
+}
+
+}  // namespace Korvel::LuaBind

@@ -44,6 +44,8 @@ OverloadSet* OverloadsFor(lua_State* L, ClassInfo& cls, const std::string& name,
 // The constructors' overload set; on first use makes the class table callable:
 // Cls(...) and Cls.New(...) run them.
 OverloadSet* ConstructorFor(lua_State* L, ClassInfo& cls);
+// The overload set of metamethod `event` ("__add") of the class's instances.
+OverloadSet* MetaFor(lua_State* L, ClassInfo& cls, const std::string& event);
 // Records a member for the listing (replacing an entry of the same name and kind).
 void Record(ClassInfo& cls, std::string name, MemberKind kind, std::string signature);
 void SetEnumValue(lua_State* L, ClassInfo& cls, const std::string& name, lua_Integer value);
@@ -126,6 +128,16 @@ class Class {
     OverloadSet* set = detail::OverloadsFor(L_, *info_, name, true);
     (Add(set, std::move(overloads)), ..., (void)0);
     RecordCallables(name, MemberKind::StaticMethod, set, sizeof...(F));
+    return *this;
+  }
+
+  // A metamethod of instances ("__add", "__eq", "__tostring", ...): functions of the
+  // operands, overloads chosen by their Lua types as for methods.
+  template <typename... F>
+  Class& Meta(const char* event, F... overloads) {
+    OverloadSet* set = detail::MetaFor(L_, *info_, event);
+    (Add(set, std::move(overloads)), ..., (void)0);
+    RecordCallables(event, MemberKind::Operator, set, sizeof...(F));
     return *this;
   }
 
@@ -256,6 +268,10 @@ class Enum {
   lua_State* L_;
   ClassInfo* info_;
 };
+
+// The bound class a Lua value names: its dotted name as a string ("Engine.Button"), or its
+// class table (Engine.Button). nullptr for anything else.
+const ClassInfo* ClassNamedBy(lua_State* L, int index);
 
 // A free function at a dotted path ("Engine.IsNull"); not part of any class listing.
 template <typename... F>

@@ -158,8 +158,12 @@ struct OverloadOf final : Overload {
     const std::string result = ResultName<typename T::Result>();
     if (!result.empty()) signature += " -> " + result;
   }
+  static constexpr bool kVariadic = [] {
+    if constexpr (kArgs == 0) return false;
+    else return requires { Stack<std::remove_cvref_t<std::tuple_element_t<kArgs - 1, Args>>>::kVariadic; };
+  }();
   bool Matches(lua_State* L) const override {
-    if (lua_gettop(L) > kFirst - 1 + kArgs) return false;
+    if (!kVariadic && lua_gettop(L) > kFirst - 1 + kArgs) return false;
     if constexpr (T::kMember) {
       if (!Stack<Self*>::Check(L, 1) || lua_isnil(L, 1)) return false;
     }

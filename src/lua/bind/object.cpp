@@ -1,5 +1,10 @@
 #include "lua/bind/object.h"
 
+#include <cstdio>
+
+#include "base/text.h"
+#include "lua/bind/function.h"
+
 namespace Korvel::LuaBind {
 
 namespace {
@@ -53,6 +58,38 @@ void ForgetDestroyed(lua_State* L) {
     }
   }
   lua_pop(L, 1);
+}
+
+std::string TextOf(lua_State* L, int index) {
+  index = lua_absindex(L, index);
+  switch (lua_type(L, index)) {
+    case LUA_TNONE:
+    case LUA_TNIL: return {};
+    case LUA_TBOOLEAN: return Korvel::ToText(lua_toboolean(L, index) != 0);
+    case LUA_TSTRING: {
+      size_t size = 0;
+      const char* text = lua_tolstring(L, index, &size);
+      return std::string(text, size);
+    }
+    case LUA_TNUMBER:
+      if (lua_isinteger(L, index)) return Korvel::ToText(static_cast<std::int64_t>(lua_tointeger(L, index)));
+      return Korvel::ToText(static_cast<double>(lua_tonumber(L, index)));
+    default: break;
+  }
+  // __tostring runs protected: an error in it gives the plain form instead.
+  if (luaL_getmetafield(L, index, "__tostring") != LUA_TNIL) {
+    lua_pushvalue(L, index);
+    try {
+      ProtectedCall(L, 1, 1);
+      std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+      lua_pop(L, 1);
+      if (!text.empty()) return text;
+    } catch (const LuaError&) {
+    }
+  }
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s: %p", lua_typename(L, lua_type(L, index)), lua_topointer(L, index));
+  return buffer;
 }
 
 std::string ArgumentError(const char* what, int index, std::string_view detail) {

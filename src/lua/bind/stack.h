@@ -245,6 +245,26 @@ struct Stack<std::vector<T>> {
   static std::string Name() { return Stack<T>::Name() + "[]"; }
 };
 
+// A variadic tail: the text forms of every argument from its position on (strings as they
+// stand, numbers and booleans in the system's text forms, nil as empty text, other values
+// by their __tostring or their type). Only valid as the last parameter.
+struct TextArgs {
+  std::vector<std::string> texts;
+};
+// The text form of the Lua value at `index`, as TextArgs takes it.
+std::string TextOf(lua_State* L, int index);
+template <>
+struct Stack<TextArgs> {
+  static constexpr bool kVariadic = true;
+  static bool Check(lua_State*, int) { return true; }
+  static TextArgs Get(lua_State* L, int i, const char*) {
+    TextArgs args;
+    for (int n = i; n <= lua_gettop(L); ++n) args.texts.push_back(TextOf(L, n));
+    return args;
+  }
+  static std::string Name() { return "..."; }
+};
+
 // Several results.
 template <typename... T>
 struct Stack<std::tuple<T...>> {

@@ -24,6 +24,7 @@ const char* ToString(MemberKind kind) {
     case MemberKind::Map: return "map";
     case MemberKind::Constructor: return "constructor";
     case MemberKind::EnumValue: return "value";
+    case MemberKind::Operator: return "operator";
   }
   return "member";
 }

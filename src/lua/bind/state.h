@@ -45,6 +45,7 @@ enum class MemberKind {
   Map,
   Constructor,
   EnumValue,
+  Operator,
 };
 const char* ToString(MemberKind kind);
 

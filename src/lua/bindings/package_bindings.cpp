@@ -1,0 +1,72 @@
+// Package settings, the package reader and the manifest under "Korvel.Package", and the
+// small utilities beside them under "Korvel". The hash salt is not reachable.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/transform.h"
+#include "lua/bind/class.h"
+#include "lua/bindings/bindings.h"
+#include "package/hash.h"
+#include "package/package_config.h"
+#include "package/package_loader.h"
+#include "package/package_manifest.h"
+#include "package/util.h"
+
+namespace Korvel::LuaBindings {
+
+using namespace Korvel::Package;
+using LuaBind::Class;
+using LuaBind::Of;
+
+void BindPackage(lua_State* L) {
+  Class<PackageConfig>(L, "Korvel.Package.PackageConfig")
+      .StaticField("AppVersion", &PackageConfig::AppVersion)
+      .StaticField("Version", &PackageConfig::Version)
+      .StaticField("DownloadRetriesMax", &PackageConfig::DownloadRetriesMax)
+      .StaticField("EnablePackageMode", &PackageConfig::EnablePackageMode)
+      .StaticField("AppStore", &PackageConfig::AppStore)
+      .StaticField("ApiUrl", &PackageConfig::ApiUrl)
+      .StaticField("UpdateUrl", &PackageConfig::UpdateUrl)
+      .StaticList("SearchPathList", &PackageConfig::SearchPathList)
+      .StaticProperty("PackagePath", [] { return std::string(PackageConfig::PackagePath); })
+      .StaticProperty("PackageLock", [] { return std::string(PackageConfig::PackageLock); })
+      .StaticProperty("PackageManifest", [] { return std::string(PackageConfig::PackageManifest); })
+      .Static("BuildAppVersion", &PackageConfig::BuildAppVersion)
+      .Static("ApplyBuildVersion", &PackageConfig::ApplyBuildVersion)
+      .Static("HashPath", &PackageConfig::HashPath)
+      .Static("FileHash", &PackageConfig::FileHash);
+
+  Class<PackageManifest>(L, "Korvel.Package.PackageManifest")
+      .Value()
+      .Constructor<>()
+      .Field("AppVersion", &PackageManifest::AppVersion)
+      .Field("Version", &PackageManifest::Version)
+      .Field("UpdateUrl", &PackageManifest::UpdateUrl)
+      .Map("PackageHash", &PackageManifest::PackageHash)
+      .Method("Matches", &PackageManifest::Matches)
+      .Method("ToJson", &PackageManifest::ToJson)
+      .Method("Save", [](const PackageManifest& m, const std::string& file) { m.Save(file); })
+      .Static("Parse", &PackageManifest::Parse)
+      .Static("Load", [](const std::string& file) { return PackageManifest::Load(file); });
+
+  Class<PackageLoader>(L, "Korvel.Package.PackageLoader")
+      .Static("ReadAllBytes", &PackageLoader::ReadAllBytes)
+      .Static("ReadAllText", [](const std::string& path) { return PackageLoader::ReadAllText(path); })
+      .Static("ReadAllLines", &PackageLoader::ReadAllLines)
+      .Static("ResolvePackage", &PackageLoader::ResolvePackage)
+      .Static("Reset", &PackageLoader::Reset)
+      .StaticProperty("PackageManifest", &PackageLoader::PackageManifest, &PackageLoader::SetPackageManifest)
+      .StaticProperty("PackageRoot", [] { return PackageLoader::PackageRoot().string(); },
+                      [](const std::string& root) { PackageLoader::SetPackageRoot(root); });
+
+  Class<Hash>(L, "Korvel.Hash")
+      .Static("FileMD5", &Hash::FileMD5)
+      .Static("BytesMD5", &Hash::BytesMD5);
+  Class<Util>(L, "Korvel.Util")
+      .Static("VersionCompare", &Util::VersionCompare)
+      .Static("MakeRelativePath", &Util::MakeRelativePath)
+      .Static("GetFullPath", Of<std::string(const Engine::Transform&)>(&Util::GetFullPath));
+}
+
+}  // namespace Korvel::LuaBindings
