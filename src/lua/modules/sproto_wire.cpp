@@ -1,5 +1,8 @@
 #include "lua/modules/sproto_wire.h"
 
+#include <bit>
+#include <cstring>
+
 namespace Korvel::Sproto {
 
 namespace {
@@ -121,66 +124,79 @@ std::string StructWriter::Finish() const {
 }
 
 std::string Pack(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8 + 2);
-  std::size_t runStart = 0;  // offset of the open run's 0xff byte
+  // At most a tag byte per group of 8, plus one run header.
+  std::string out((bytes.size() + 7) / 8 * 9 + 2, '\0');
+  auto* write = reinterpret_cast<std::uint8_t*>(out.data());
+  std::uint8_t* runHeader = nullptr;  // the open run's 0xff byte
   int runGroups = 0;
   auto closeRun = [&] {
-    if (runGroups > 0) out[runStart + 1] = static_cast<char>(runGroups - 1);
+    if (runGroups > 0) runHeader[1] = static_cast<std::uint8_t>(runGroups - 1);
     runGroups = 0;
   };
   for (std::size_t offset = 0; offset < bytes.size(); offset += 8) {
     std::uint8_t group[8] = {};
-    for (std::size_t i = 0; i < 8 && offset + i < bytes.size(); ++i) group[i] = bytes[offset + i];
+    const std::size_t size = bytes.size() - offset < 8 ? bytes.size() - offset : 8;
+    std::memcpy(group, bytes.data() + offset, size);
     int nonZero = 0;
     for (std::uint8_t b : group) nonZero += b != 0;
     // Dense groups join an open run; a full group starts one.
     if ((runGroups > 0 && nonZero >= 6) || nonZero == 8) {
       if (runGroups == 0) {
-        runStart = out.size();
-        out.push_back(static_cast<char>(0xff));
-        out.push_back(0);
+        runHeader = write;
+        *write++ = 0xff;
+        *write++ = 0;
       }
-      out.append(reinterpret_cast<const char*>(group), 8);
+      std::memcpy(write, group, 8);
+      write += 8;
       if (++runGroups == 256) closeRun();
       continue;
     }
     closeRun();
+    std::uint8_t* tag = write++;
     std::uint8_t mask = 0;
     for (int i = 0; i < 8; ++i) {
-      if (group[i] != 0) mask |= static_cast<std::uint8_t>(1u << i);
+      if (group[i] != 0) {
+        mask |= static_cast<std::uint8_t>(1u << i);
+        *write++ = group[i];
+      }
     }
-    out.push_back(static_cast<char>(mask));
-    for (std::uint8_t b : group) {
-      if (b != 0) out.push_back(static_cast<char>(b));
-    }
+    *tag = mask;
   }
   closeRun();
+  out.resize(static_cast<std::size_t>(write - reinterpret_cast<std::uint8_t*>(out.data())));
   return out;
 }
 
 std::string Unpack(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  std::size_t at = 0;
-  while (at < bytes.size()) {
+  // A first pass checks the stream and sizes the result.
+  std::size_t total = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
     const std::uint8_t header = bytes[at++];
+    std::size_t need = 0;
     if (header == 0xff) {
       if (at >= bytes.size()) throw WireError("Invalid unpack stream");
-      const std::size_t size = (static_cast<std::size_t>(bytes[at]) + 1) * 8;
-      ++at;
-      if (bytes.size() - at < size) throw WireError("Invalid unpack stream");
-      out.append(reinterpret_cast<const char*>(bytes.data() + at), size);
+      need = (static_cast<std::size_t>(bytes[at++]) + 1) * 8;
+    } else {
+      need = static_cast<std::size_t>(std::popcount(header));
+      total += 8;
+    }
+    if (bytes.size() - at < need) throw WireError("Invalid unpack stream");
+    if (header == 0xff) total += need;
+    at += need;
+  }
+  std::string out(total, '\0');
+  auto* write = reinterpret_cast<std::uint8_t*>(out.data());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::uint8_t header = bytes[at++];
+    if (header == 0xff) {
+      const std::size_t size = (static_cast<std::size_t>(bytes[at++]) + 1) * 8;
+      std::memcpy(write, bytes.data() + at, size);
+      write += size;
       at += size;
       continue;
     }
-    for (int i = 0; i < 8; ++i) {
-      if (header & (1u << i)) {
-        if (at >= bytes.size()) throw WireError("Invalid unpack stream");
-        out.push_back(static_cast<char>(bytes[at++]));
-      } else {
-        out.push_back(0);
-      }
+    for (int i = 0; i < 8; ++i, ++write) {
+      if (header & (1u << i)) *write = bytes[at++];
     }
   }
   return out;

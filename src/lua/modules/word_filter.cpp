@@ -79,16 +79,20 @@ void WordFilter::Build() const {
       queue.push_back(child);
     }
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::int32_t child = Child(0, static_cast<std::uint8_t>(byte));
+    rootNext_[byte] = child < 0 ? 0 : child;
+  }
   built_ = true;
 }
 
 std::int32_t WordFilter::Step(std::int32_t node, std::uint8_t byte) const {
-  for (;;) {
+  while (node != 0) {
     const std::int32_t next = Child(node, byte);
     if (next >= 0) return next;
-    if (node == 0) return 0;
     node = nodes_[node].fail;
   }
+  return rootNext_[byte];
 }
 
 template <typename Found>

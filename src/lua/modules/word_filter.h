@@ -52,6 +52,7 @@ class WordFilter {
 
   mutable std::vector<Node> nodes_;  // empty until the first word; then nodes_[0] is the root
   mutable bool built_ = true;
+  mutable std::int32_t rootNext_[256] = {};  // the root's transitions, dense
   std::size_t count_ = 0;
   std::uint32_t maxLength_ = 0;
 };
