@@ -31,8 +31,8 @@ bool IsAbort(const asio::error_code& error) { return error == asio::error::opera
 
 }  // namespace
 
-TcpConnection::TcpConnection(std::size_t buffSize)
-    : work_(asio::make_work_guard(io_)), readBuff_(buffSize) {
+TcpConnection::TcpConnection(std::size_t buffSize, int socketBufferSize)
+    : work_(asio::make_work_guard(io_)), readBuff_(buffSize), socketBufferSize_(socketBufferSize) {
   ioThread_ = std::thread([this] {
     for (;;) {
       try {
@@ -67,8 +67,8 @@ void TcpConnection::Connect(const std::string& address, int port) {
     return;
   }
   asio::error_code ignored;
-  client->socket.set_option(asio::socket_base::send_buffer_size(8192), ignored);
-  client->socket.set_option(asio::socket_base::receive_buffer_size(8192), ignored);
+  client->socket.set_option(asio::socket_base::send_buffer_size(socketBufferSize_), ignored);
+  client->socket.set_option(asio::socket_base::receive_buffer_size(socketBufferSize_), ignored);
   client->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   SetTimeout(client->socket, SO_SNDTIMEO, 100);
   SetTimeout(client->socket, SO_RCVTIMEO, 100);

@@ -3,7 +3,7 @@
 // an event. Connect, Disconnect, Send and Dispose are called from one thread (the transport's
 // worker); Connected and the event list are safe from any thread.
 //
-// Socket options: 8192-byte send and receive buffers, 100 ms send and receive time-outs,
+// Socket options: 8192-byte send and receive buffers (by default), 100 ms send and receive time-outs,
 // Nagle's algorithm off. One loss of a connection yields exactly one kDisconnected. Writes
 // are queued and go out one after another, so bytes of two Sends never interleave.
 #pragma once
@@ -22,8 +22,12 @@ namespace Korvel::Network {
 
 class TcpConnection final : public Connection {
  public:
-  // `buffSize`: size of the receive buffer, reused for every read.
-  explicit TcpConnection(std::size_t buffSize);
+  static constexpr int kSocketBufferSize = 8192;
+
+  // `buffSize`: size of the receive buffer, reused for every read. `socketBufferSize`: the
+  // sockets' send and receive buffer sizes (a larger one lifts the throughput of bulk
+  // transfers; the session's peers expect small messages).
+  explicit TcpConnection(std::size_t buffSize, int socketBufferSize = kSocketBufferSize);
   ~TcpConnection() override;
   TcpConnection(const TcpConnection&) = delete;
   TcpConnection& operator=(const TcpConnection&) = delete;
@@ -59,6 +63,7 @@ class TcpConnection final : public Connection {
   ClientPtr client_;
   ClientPtr stream_;
   Bytes readBuff_;  // touched on the io thread only
+  int socketBufferSize_;
   bool disposed_ = false;
 };
 
