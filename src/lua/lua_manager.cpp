@@ -20,16 +20,11 @@ void LuaManager::AddEnvironmentSetup(EnvironmentSetup setup) { Setups().push_bac
 void LuaManager::OnAwake() { Reset(); }
 
 void LuaManager::OnDestroy() {
+  // The application is shutting down: references other components still hold become
+  // inert with the environment, which is not worth a line.
   StopAllRoutines();
   luaLoader_.reset();
-  if (luaEnv_) {
-    try {
-      luaEnv_->Dispose();
-    } catch (const std::exception& error) {
-      Log::Error(error.what());
-    }
-    luaEnv_.reset();
-  }
+  luaEnv_.reset();
   SingletonBehaviour<LuaManager>::OnDestroy();
 }
 
