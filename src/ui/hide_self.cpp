@@ -1,0 +1,14 @@
+#include "ui/hide_self.h"
+
+#include "engine/scene_object.h"
+
+namespace Korvel {
+
+void HideSelf::Hide() { sceneObject().SetActive(false); }
+
+void HideSelf::OnEnable() {
+  CancelInvoke("Hide");
+  Invoke("Hide", ttl, [this] { Hide(); });
+}
+
+}  // namespace Korvel
