@@ -19,9 +19,10 @@ std::string DuplicateKeyMessage(std::string_view table, std::int32_t key) {
 template <std::size_t Number>
 void ReadEntry(TableReader& reader, Config& tables) {
   using Record = typename TableInfo<Number>::Record;
-  (tables.*TableInfo<Number>::List)
-      .push_back(reader.ReadRecord<Record>(
-          [](TableReader& nested, Record& record) { ReadRecordFields(nested, record); }));
+  // Filled where it will stay: a record is large, and a load that fails drops the whole set.
+  Record& record = (tables.*TableInfo<Number>::List).emplace_back();
+  reader.ReadRecordInto(record,
+                        [](TableReader& nested, Record& row) { ReadRecordFields(nested, row); });
 }
 
 using EntryReader = void (*)(TableReader&, Config&);

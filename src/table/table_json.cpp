@@ -92,7 +92,10 @@ template <SchemaRecord Record>
 Record RecordFromJson(const json& object, const Location& where) {
   if (!object.is_object()) where.Fail("expected an object, got " + Describe(object));
   Record record{};
-  for (const auto& [name, value] : object.items()) {
+  for (const auto& member : object.items()) {
+    // Named references, not a structured binding: the lambda below captures them.
+    const std::string& name = member.key();
+    const json& value = member.value();
     bool known = false;
     ForEachField<Record>([&](const auto& field) {
       if (known || field.Name != name) return;
@@ -305,7 +308,9 @@ void AddTablesFromJson(Config& tables, const json& document) {
     throw TableJsonError("a table document is an object with one member per table, got " +
                          Describe(document));
   }
-  for (const auto& [name, rows] : document.items()) {
+  for (const auto& member : document.items()) {
+    const std::string& name = member.key();
+    const json& rows = member.value();
     bool known = false;
     ForEachTable([&](auto number) {
       using Info = TableInfo<number>;

@@ -66,15 +66,20 @@ class TableReader {
   // bound. The parent goes on from wherever the nested reader stopped.
   template <typename Record, typename Filler>
   Record ReadRecord(Filler&& fill) {
+    Record record{};
+    ReadRecordInto(record, std::forward<Filler>(fill));
+    return record;
+  }
+  // The same, filling a record the caller has already made with its defaults.
+  template <typename Record, typename Filler>
+  void ReadRecordInto(Record& record, Filler&& fill) {
     std::int32_t size = Load<std::int32_t>(TakeFromStream(4));
     std::int64_t position = stream_.Position();
     if (size < 0 || size > end_ - position || size > stream_.Length() - position) {
       ThrowOutOfBound();
     }
     TableReader nested(stream_, position + size);
-    Record record{};
     fill(nested, record);
-    return record;
   }
 
   std::int64_t Position() const { return stream_.Position(); }
