@@ -98,7 +98,7 @@ void BM_LoadTables(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTables)->Unit(benchmark::kMillisecond);
 
-// Lookups stay constant-time: the same cost at 1 000 and at the full table.
+// Lookups stay constant-time: the same cost over the first 1 000 towers and over them all.
 void BM_LookupTower(benchmark::State& state) {
   static const auto tables = table::Config::Load(TableFile()).Tables;
   const auto count = static_cast<std::int32_t>(std::min<std::size_t>(state.range(0), tables->Tower.size()));
@@ -109,5 +109,18 @@ void BM_LookupTower(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LookupTower)->Arg(1000)->Arg(1 << 30);
+
+// The same over table sizes far apart: 1 Ki and 256 Ki brushes.
+void BM_LookupBrushByTableSize(benchmark::State& state) {
+  const auto count = static_cast<std::int32_t>(state.range(0));
+  table::Config tables;
+  for (std::int32_t id = 1; id <= count; ++id) tables.Add(table::BrushDefine{.id = id});
+  std::int32_t id = 0;
+  for (auto _ : state) {
+    id = id % count + 1;
+    benchmark::DoNotOptimize(tables.GetBrushByid(id));
+  }
+}
+BENCHMARK(BM_LookupBrushByTableSize)->Arg(1 << 10)->Arg(1 << 18);
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "battle/field/battle_controller.h"
+
+#include <stdexcept>
+
+#include "battle/field/battle_data.h"
+#include "battle/field/map_controller.h"
+#include "battle/field/table_text.h"
+#include "battle/units/bullet_ai.h"
+#include "battle/units/enemy_ai.h"
+#include "battle/units/tower_ai.h"
+#include "table/config.h"
+
+namespace Battle {
+namespace {
+
+const table::Config& Tables() {
+  const table::Config* tables = table::Config::Instance();
+  if (tables == nullptr) throw BattleDataError("the configuration tables failed their check");
+  return *tables;
+}
+
+// Walks by index and re-reads the length before each step: units appended meanwhile are
+// visited, and a unit behind one that leaves waits for the next walk.
+template <typename Unit, typename Step>
+void WalkUnits(std::vector<std::shared_ptr<Unit>>& units, Step step) {
+  for (std::size_t index = 0; index < units.size(); ++index) {
+    std::shared_ptr<Unit> unit = units[index];
+    if (unit) step(*unit);
+  }
+}
+
+}  // namespace
+
+void BattleController::InitBattleInfo(std::int32_t chapterId) {
+  _FrameController = std::make_shared<FrameController>();
+  _FrameController->CallUnit = weak_from_this();
+
+  const table::Config& tables = Tables();
+  const table::CheckpointDefine& checkpoint =
+      RequireRow(tables.GetCheckpointById(chapterId), "CheckpointDefine", chapterId);
+
+  KillExpTotal = 0;
+  KillGoldTotal = 0;
+  KillCrystalTotal = 0;
+  CrystalBlood = checkpoint.CrystalBlood;
+  CurrentCrystalLvPercent = 0;
+  IsMaxLevel = false;
+
+  MapController* map = MapController::Instance.Get();
+  if (map == nullptr) throw std::logic_error("InitBattleInfo needs a loaded MapController");
+
+  std::int32_t bossCount = 0;
+  float expSum = 0;
+  float goldSum = 0;
+  for (std::int32_t wave = 0; wave < checkpoint.WaveNum; ++wave) {
+    for (const std::shared_ptr<RouteInfo>& route : map->PathInfoList) {
+      const bool poolA = route->EnemyPoolId == 1;
+      const bool poolB = route->EnemyPoolId == 2;
+      const std::vector<std::int32_t>& pool =
+          poolA ? checkpoint.PoolA : poolB ? checkpoint.PoolB : checkpoint.PoolC;
+      const char* poolName = poolA   ? "CheckpointDefine.PoolA"
+                             : poolB ? "CheckpointDefine.PoolB"
+                                     : "CheckpointDefine.PoolC";
+      const std::int32_t groupId = RequireAt(pool, static_cast<std::size_t>(wave), poolName);
+      const table::EnemyGroupDefine* group = tables.GetEnemyGroupById(groupId);
+      if (group == nullptr) continue;
+      for (const std::string& troop : group->Troops) {
+        const std::vector<std::int32_t> parts = ParseTableInts(troop, 2, "EnemyGroupDefine.Troops");
+        const table::MonsterDefine& monster =
+            RequireRow(tables.GetMonsterById(parts[0]), "MonsterDefine", parts[0]);
+        for (std::int32_t k = 0; k < parts[1]; ++k) {
+          if (monster.IsBoss) bossCount += 1;
+          expSum += static_cast<float>(monster.Exp);
+          goldSum += static_cast<float>(monster.Gold);
+        }
+      }
+    }
+  }
+  // A zero sum would make the share infinite and every later total not-a-number.
+  GoldEach = goldSum == 0.0f ? 0.0f : checkpoint.WaveGold / goldSum;
+  ExpEach = expSum == 0.0f ? 0.0f : static_cast<float>(checkpoint.WaveExp) / expSum;
+  // Integer division, truncated toward zero; no boss, no share.
+  CrystalEach = bossCount == 0 ? 0.0f : static_cast<float>(checkpoint.WaveGem / bossCount);
+
+  CurrentCrystalLevel = 1;
+  MaxCrystalLevel = checkpoint.MaxLv;
+  CurrentWave = 1;
+  ChapterId = chapterId;
+  StartSpawn = false;
+  GetItems.Clear();
+  PauseGame = false;
+  IsWorking = true;
+  CritNum = [this](std::int32_t number, Engine::Vector3 position) { ShowUICrit(number, position); };
+}
+
+void BattleController::ChangeStatus(ButtonStatus status) {
+  if (!PauseGame) CurrentButtonStatus = status;
+}
+
+void BattleController::FrameUpdateLogic() {
+  if (PauseGame) return;
+  if (StartSpawn) RepeatCheck();
+  RecordLasPos();
+  BattleData::_ActionMainManager->UpdateLogic();
+  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
+  WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.UpdateFrameLogic(); });
+  WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+}
+
+void BattleController::RecordLasPos() {
+  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
+  WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
+}
+
+void BattleController::UpdateRenderPosition(float interpolation) {
+  WalkUnits(BattleData::List_Bullet,
+            [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
+  WalkUnits(BattleData::List_Enemy,
+            [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
+}
+
+void BattleController::RepeatCheck() {}
+
+void BattleController::ShowUICrit(std::int32_t, Engine::Vector3) {}
+
+}  // namespace Battle

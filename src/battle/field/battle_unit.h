@@ -1,0 +1,29 @@
+// The base of the units that move in logic frames (enemies and bullets): a logic position
+// changed only by the logic, the position at the start of the current logic frame, and the
+// scene object that shows the unit between the two. Main thread only.
+#pragma once
+
+#include "engine/ref.h"
+#include "engine/scene_object.h"
+#include "engine/vector.h"
+
+namespace Battle {
+
+class BattleUnit {
+ public:
+  virtual ~BattleUnit() = default;
+
+  Engine::Ref<Engine::SceneObject> UnitObj;
+  Engine::Vector3 LastPosition;
+  Engine::Vector3 LogicPosition;
+  // Not interpolated, and keeps no previous position.
+  bool DoNotMove = false;
+
+  // Unless DoNotMove: LastPosition = LogicPosition.
+  void RecordLastPos();
+  // Unless DoNotMove or the object is gone: the object's local position becomes the
+  // interpolation from LastPosition to LogicPosition at `interpolation` clamped to [0, 1].
+  void UpdateRenderPosition(float interpolation);
+};
+
+}  // namespace Battle

@@ -1,0 +1,112 @@
+// The battle field of the battle scene: for a chapter it reads the map row, builds the enemy
+// routes, lays out the hex cells from three ground templates, marks the route cells, places
+// terrain brushes (blocked cells and neutral towers) and the scenery with the crystal and
+// the doors, and places the camera; at the end of a battle it releases all of it and empties
+// the battle's registries. Loading is asynchronous: the routes exist when LoadMap returns,
+// the rest as the asset requests complete on later frames. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/addressable_manager.h"
+#include "base/ordered_map.h"
+#include "battle/field/hex_manager.h"
+#include "battle/field/hexagon.h"
+#include "battle/field/route_info.h"
+#include "battle/field/vector_key.h"
+#include "engine/camera.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/vector.h"
+#include "table/records/map_define.h"
+
+namespace Battle {
+
+class BattleController;
+class EnemyAI;
+class TowerAI;
+
+class MapController : public Engine::Component {
+ public:
+  // The registered controller; a destroyed one counts as absent.
+  static Engine::Ref<MapController> Instance;
+  static constexpr float NUM_SHARP = 17.32f;
+  static constexpr float SHARP_Y_DISTANCE = 15.0f;
+
+  std::vector<Engine::Ref<Hexagon>> BattleMapList;
+  std::vector<Engine::Ref<Engine::SceneObject>> OtherMapList;
+  std::vector<Engine::Ref<Engine::SceneObject>> TowerList;
+  Korvel::OrderedMap<Engine::Vector3, std::shared_ptr<TowerAI>, VectorKeyHash> TowerDic;
+  Korvel::OrderedMap<Engine::Vector2, std::shared_ptr<EnemyAI>, VectorKeyHash> EnemyTowerDic;
+  std::vector<std::string> GroundType;
+  std::vector<AddressableManager::TemplateHandle> AssetList;
+  std::vector<Engine::Ref<Hexagon>> AllHexagon;
+  Korvel::OrderedMap<Engine::Vector2, Engine::Ref<Hexagon>, VectorKeyHash> AllHexagonDic;
+  Engine::Ref<HexManager> _HexManager;
+  std::vector<std::shared_ptr<RouteInfo>> PathInfoList;
+  std::int32_t MapX = 0;
+  std::int32_t MapY = 0;
+  std::int32_t TotalLoadCount = 0;
+  Engine::Ref<Engine::Transform> MapPoint;
+  Engine::Ref<Engine::Transform> TowerPoint;
+  Engine::Ref<Engine::Transform> EnemyPoint;
+  Engine::Ref<Engine::Transform> BulletPoint;
+  Engine::Ref<Hexagon> StartHex;
+  Engine::Ref<Hexagon> EndHex;
+  std::int32_t MapId = 0;
+  Engine::Ref<Engine::SceneObject> Obj_Show;
+  Engine::Ref<Engine::SceneObject> Obj_Range;
+  Engine::Ref<Engine::SceneObject> Obj_Crystal;
+  Engine::Ref<Engine::Camera> CameraInfo;
+  Engine::Ref<Engine::SceneObject> Obj_Up;
+  Engine::Ref<Engine::SceneObject> Obj_Down;
+  Engine::Ref<Engine::SceneObject> Obj_Left;
+  Engine::Ref<Engine::SceneObject> Obj_Right;
+  Engine::Ref<Engine::SceneObject> Obj_Tri_Up;
+  Engine::Ref<Engine::SceneObject> Obj_Tri_Down;
+  Engine::Ref<Engine::SceneObject> Obj_Tri_Left;
+  Engine::Ref<Engine::SceneObject> Obj_Tri_Right;
+  // The map has fixed enemy routes; placement then skips the route check.
+  bool PointPath = false;
+
+  // Loads the chapter's map. A missing row or an entry that does not parse throws
+  // BattleDataError (requests already started go on).
+  void LoadMap(std::int32_t chapterid);
+  void LoadPath(const table::MapDefine& define);
+  void LoadGround();
+  void OnLoadTime(const AddressableManager::TemplateHandle& handle);
+  void LoadGroundPrefab();
+  void GroundLoadFinish();
+  void SetPathGround(const table::MapDefine& define);
+  void ResetMap(const table::MapDefine& define, bool isRandom);
+  // A random cell that was passable and buildable and whose blocking keeps the crystal
+  // reachable; the cell is left impassable. Empty once every candidate has been tried (or
+  // when there is none).
+  std::optional<Engine::Vector2> RandomSelectHex();
+  void LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos);
+  void LoadOther(const std::string& senseName, std::int32_t chapterId);
+  void OnLoadWater(const AddressableManager::TemplateHandle& handle);
+  // Releases everything the loads created and empties the battle's registries.
+  void ReleaseBattleMapAsset();
+  // True on maps with routes; otherwise whether StartHex still reaches EndHex.
+  bool CheckTowerCanSet();
+
+  // The controller of the registered BattleUpdate, or null.
+  std::shared_ptr<BattleController> _BattleController() const;
+
+  // The cell at (PosX, PosY); a BattleDataError naming `what` when there is none.
+  Hexagon& CellAt(Engine::Vector2 pos, const char* what) const;
+
+ protected:
+  void Awake() override;
+
+ private:
+  const table::MapDefine& CurrentDefine() const;
+  void PlaceDoors(const AddressableManager::TemplateHandle& handle, std::int32_t pathDir);
+};
+
+}  // namespace Battle

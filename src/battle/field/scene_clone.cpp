@@ -1,0 +1,29 @@
+#include "battle/field/scene_clone.h"
+
+#include <stdexcept>
+
+#include "base/text.h"
+#include "engine/asset_loader.h"
+#include "engine/object_builder.h"
+
+namespace Battle {
+
+const Engine::ObjectTemplate& RequireTemplate(const AddressableManager::TemplateHandle& handle) {
+  if (handle.Status() != Engine::AsyncOperationStatus::Succeeded || !handle.Result()) {
+    throw std::runtime_error(Korvel::Format("template {0} failed to load: {1}", handle.Key(),
+                                            handle.OperationException().message));
+  }
+  return *handle.Result();
+}
+
+Engine::Ref<Engine::SceneObject> CloneTemplate(const Engine::ObjectTemplate& source,
+                                               Engine::Transform* parent) {
+  return Engine::ObjectBuilder::Instantiate(source, parent);
+}
+
+void ReleaseObject(const Engine::Ref<Engine::SceneObject>& object) {
+  if (!object) return;
+  if (!Engine::AssetLoader::Main().ReleaseInstance(object)) Engine::Object::Destroy(object.Get());
+}
+
+}  // namespace Battle

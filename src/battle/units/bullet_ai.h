@@ -1,0 +1,16 @@
+// A bullet in flight. This is the seam the battle field needs (a battle unit run once per
+// logic frame); flight, hits and damage are built on it by the bullet behaviour.
+// Main thread only.
+#pragma once
+
+#include "battle/field/battle_unit.h"
+
+namespace Battle {
+
+class BulletAI : public BattleUnit {
+ public:
+  // One logic frame of the bullet.
+  virtual void UpdateFrameLogic() {}
+};
+
+}  // namespace Battle
