@@ -49,6 +49,10 @@ int CheckBytes(lua_State* L, int index, std::span<const std::uint8_t>& bytes) {
     const void* data = lua_touserdata(L, index);
     const lua_Integer size = luaL_checkinteger(L, index + 1);
     luaL_argcheck(L, size >= 0 && (data != nullptr || size == 0), index + 1, "invalid size");
+    // A full userdata knows its own size: never read past it.
+    if (lua_type(L, index) == LUA_TUSERDATA) {
+      luaL_argcheck(L, static_cast<lua_Unsigned>(size) <= lua_rawlen(L, index), index + 1, "size past the userdata");
+    }
     bytes = {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
     return index + 2;
   }

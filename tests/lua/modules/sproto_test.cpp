@@ -218,6 +218,11 @@ TEST_F(SprotoTest, MalformedMessagesAndSchemasAreRefused) {
       local ok, message = pcall(core.decode, All, bytes)
       eq(ok, false, "message " .. i .. " " .. hex(bytes)); eq(message, "decode error", "message " .. i)
     end
+    -- A message in a userdata is read with its size, never past the userdata.
+    local box = io.tmpfile()  -- any full userdata: its block is smaller than the size asked
+    local ok, message = pcall(core.decode, All, box, 1 << 20)
+    eq(ok, false); assert(message:find("size past the userdata"), message)
+    box:close()
     -- Every truncation of a good message is refused or decodes a prefix without crashing.
     for n = 0, #good - 1 do pcall(core.decode, All, good:sub(1, n)) end
     local brokenSchemas = { "\1", "\1\0\0\0\9\0\0\0", schema(".A { x 0:integer }"):sub(1, -2),

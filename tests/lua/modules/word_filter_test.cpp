@@ -1,5 +1,7 @@
 #include "lua/modules/word_filter.h"
 
+#include <random>
+
 #include "lua/modules/module_fixture.h"
 
 namespace Korvel::Testing {
@@ -36,6 +38,56 @@ TEST(WordFilterTest, FailureLinksFindWordsInsideFailedLongerOnes) {
   EXPECT_EQ(filter.Mask("aaaaaab", "#"), "#######");
   EXPECT_EQ(filter.Mask("babab", "#"), "#####");
   EXPECT_EQ(filter.Mask("xaxbx", "#"), "xaxbx");
+}
+
+// The automaton against a brute-force search over every position, on random words and texts
+// over a small alphabet (so that words overlap and share prefixes and suffixes often).
+TEST(WordFilterTest, AgreesWithBruteForceOnRandomInput) {
+  std::mt19937 random(20261222);
+  const std::string alphabet = "abAB";
+  auto make = [&](std::size_t maxLength) {
+    std::string s(1 + random() % maxLength, 'a');
+    for (char& c : s) c = alphabet[random() % alphabet.size()];
+    return s;
+  };
+  const auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return s;
+  };
+  for (int round = 0; round < 300; ++round) {
+    WordFilter filter;
+    std::vector<std::string> words;
+    for (int i = 0, n = 1 + random() % 6; i < n; ++i) {
+      words.push_back(lower(make(5)));
+      filter.Add(words.back());
+    }
+    const std::string text = make(30);
+    const std::string folded = lower(text);
+    std::vector<bool> covered(text.size() + 1, false);  // covered[i]: byte i is in a match
+    std::optional<WordFilter::Match> first;
+    for (std::size_t begin = 0; begin < text.size(); ++begin) {
+      for (const std::string& word : words) {
+        if (folded.compare(begin, word.size(), word) != 0) continue;
+        for (std::size_t i = begin; i < begin + word.size(); ++i) covered[i] = true;
+        if (!first || begin < first->begin || (begin == first->begin && begin + word.size() > first->end)) {
+          first = WordFilter::Match{begin, begin + word.size()};
+        }
+      }
+    }
+    std::string masked = text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (covered[i]) masked[i] = '#';
+    }
+    SCOPED_TRACE("text " + text);
+    EXPECT_EQ(filter.Mask(text, "#"), masked);
+    EXPECT_EQ(filter.Test(text), first.has_value());
+    const auto found = filter.FindFirst(text);
+    ASSERT_EQ(found.has_value(), first.has_value());
+    if (found) {
+      EXPECT_EQ(found->begin, first->begin);
+      EXPECT_EQ(found->end, first->end);
+    }
+  }
 }
 
 using WfModuleTest = LuaModulesTest;
