@@ -200,6 +200,34 @@ TEST_F(SprotoTest, PackingRunsOfDenseGroups) {
             "");
 }
 
+// The way the protocol's Lua half frames a request: a header message and the request message
+// back to back, packed; the receiver decodes the header, then the rest after the bytes the
+// header consumed.
+TEST_F(SprotoTest, HeaderThenBodyFramingAndErrorsRaisedByMetamethods) {
+  EXPECT_EQ(Run(R"lua(
+    local Header = core.querytype(core.newproto(schema ".package { type 0:integer session 1:integer }"), "package")
+    local tag, request = core.protocol(P, "get")
+    local wire = core.pack(core.encode(Header, { type = tag, session = 70000 }) ..
+                           core.encode(request, { name = "Zoe", children = { { age = 1 } } }))
+    local bin = core.unpack(wire)
+    local header_tmp = {}
+    local header, size = core.decode(Header, bin, header_tmp)
+    eq(header, header_tmp, "header table"); eq(header.type, 1, "type"); eq(header.session, 70000, "session")
+    local name, request2 = core.protocol(P, header.type)
+    eq(name, "get", "protocol by tag")
+    same(core.decode(request2, bin:sub(size + 1)), { name = "Zoe", children = { { age = 1 } } }, "body")
+    -- A metamethod's error reaches the caller unchanged, and the module keeps working.
+    local trap = setmetatable({}, { __index = function(_, key) error({ field = key }) end })
+    local ok, err = pcall(core.encode, Person, trap)
+    eq(ok, false); eq(err.field, "name", "error object from __index")
+    local sealed = setmetatable({}, { __newindex = function() error("sealed") end })
+    ok, err = pcall(core.decode, Person, core.encode(Person, { age = 1 }), sealed)
+    eq(ok, false); assert(err:find("sealed"), err)
+    eq(core.decode(Person, core.encode(Person, { age = 2 })).age, 2, "still working")
+  )lua"),
+            "");
+}
+
 // Damaged messages and schemas: every row is refused with the module's error, never a crash.
 TEST_F(SprotoTest, MalformedMessagesAndSchemasAreRefused) {
   EXPECT_EQ(Run(R"lua(
