@@ -1,4 +1,4 @@
-// The two list walks shared by the action scheduler and the action managers. Internal.
+// The list walks shared by the action scheduler and the action managers. Internal.
 #pragma once
 
 #include <algorithm>
@@ -8,29 +8,57 @@
 
 namespace Battle::detail {
 
-// Runs `step` on every enabled entry, walking by index and re-reading the length before each
-// step, so entries appended by a step run in the same walk. The running entry is held by a
-// copy of its handle, so a step that empties the list cannot destroy it mid-call.
-template <typename T, typename Step>
-void RunEnabled(std::vector<std::shared_ptr<T>>& list, Step step) {
-  for (std::size_t index = 0; index < list.size(); ++index) {
-    std::shared_ptr<T> entry = list[index];
-    if (entry && entry->m_bEnable) step(*entry);
+// The walk state kept beside a list of shared entries. While a pass runs, entries removed
+// from the list are parked instead of dropped, so a step that removes the running entry (or
+// empties the list) never destroys it mid-call; the parked handles go when the outermost
+// pass ends. The pass itself touches no reference counts.
+template <typename T>
+struct ListWalk {
+  std::vector<std::shared_ptr<T>> parked;
+  int depth = 0;
+
+  void Drop(std::shared_ptr<T> entry) {
+    if (depth > 0) parked.push_back(std::move(entry));
   }
-}
+};
 
 // Scans from the last entry to the first and removes each entry for which `remove` holds,
 // taking out the first equal entry of the list (so duplicates go in list order).
 template <typename T, typename Predicate>
-void RemoveFromLast(std::vector<std::shared_ptr<T>>& list, Predicate remove) {
+void RemoveFromLast(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Predicate remove) {
   for (std::size_t index = list.size(); index-- > 0;) {
     if (index >= list.size()) continue;
     if (!remove(*list[index])) continue;
     auto first = std::find(list.begin(), list.end(), list[index]);
-    // Keep the removed handle alive until the list is consistent again.
-    std::shared_ptr<T> removed = std::move(*first);
+    walk.Drop(std::move(*first));
     list.erase(first);
   }
+}
+
+// Removes every entry at once, from the last to the first.
+template <typename T>
+void RemoveAll(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk) {
+  while (!list.empty()) {
+    walk.Drop(std::move(list.back()));
+    list.pop_back();
+  }
+}
+
+// One pass: runs `step` on every enabled entry, walking by index and re-reading the length
+// before each step (entries appended by a step run in the same pass), then removes the
+// disabled entries from the last to the first.
+template <typename T, typename Step>
+void Pass(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Step step) {
+  ++walk.depth;
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    T* entry = list[index].get();
+    if (entry && entry->m_bEnable) step(*entry);
+  }
+  // Nothing of this list runs any more (unless this pass is nested in another one of it), so
+  // the disabled entries can go at once.
+  --walk.depth;
+  RemoveFromLast(list, walk, [](const T& entry) { return !entry.m_bEnable; });
+  if (walk.depth == 0) walk.parked.clear();
 }
 
 }  // namespace Battle::detail

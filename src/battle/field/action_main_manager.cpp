@@ -11,15 +11,8 @@ void ActionMainManager::RemoveActionManager(const std::shared_ptr<ActionManager>
 }
 
 void ActionMainManager::UpdateLogic() {
-  Battle::detail::RunEnabled(m_listActionMain,
-                             [](ActionManager& manager) { manager.UpdateLogic(); });
-  Battle::detail::RemoveFromLast(m_listActionMain,
-                                 [](const ActionManager& manager) { return !manager.m_bEnable; });
+  Battle::detail::Pass(m_listActionMain, walk_,
+                       [](ActionManager& manager) { manager.UpdateLogic(); });
 }
 
-void ActionMainManager::Release() {
-  while (!m_listActionMain.empty()) {
-    std::shared_ptr<ActionManager> removed = std::move(m_listActionMain.back());
-    m_listActionMain.pop_back();
-  }
-}
+void ActionMainManager::Release() { Battle::detail::RemoveAll(m_listActionMain, walk_); }

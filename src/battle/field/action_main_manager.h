@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/field/action_list.h"
 #include "battle/field/action_manager.h"
 
 class ActionMainManager {
@@ -19,4 +20,8 @@ class ActionMainManager {
   void UpdateLogic();
   // Removes every manager at once, from the last to the first.
   void Release();
+
+ private:
+  // Holds what a pass removes until it ends.
+  Battle::detail::ListWalk<ActionManager> walk_;
 };

@@ -12,25 +12,18 @@ void ActionManager::RemoveAction(const std::shared_ptr<BaseAction>& action) {
   if (action) action->m_bEnable = false;
 }
 
-void ActionManager::StopAllAction() {
-  while (!m_listAction.empty()) {
-    std::shared_ptr<BaseAction> removed = std::move(m_listAction.back());
-    m_listAction.pop_back();
-  }
-}
+void ActionManager::StopAllAction() { Battle::detail::RemoveAll(m_listAction, walk_); }
 
 void ActionManager::StopAction(std::string_view label) {
-  Battle::detail::RemoveFromLast(m_listAction,
+  Battle::detail::RemoveFromLast(m_listAction, walk_,
                                  [&](const BaseAction& action) { return action.m_scLabel == label; });
 }
 
 void ActionManager::StopActionByName(std::string_view name) {
-  Battle::detail::RemoveFromLast(m_listAction,
+  Battle::detail::RemoveFromLast(m_listAction, walk_,
                                  [&](const BaseAction& action) { return action.m_scName == name; });
 }
 
 void ActionManager::UpdateLogic() {
-  Battle::detail::RunEnabled(m_listAction, [](BaseAction& action) { action.UpdateLogic(); });
-  Battle::detail::RemoveFromLast(m_listAction,
-                                 [](const BaseAction& action) { return !action.m_bEnable; });
+  Battle::detail::Pass(m_listAction, walk_, [](BaseAction& action) { action.UpdateLogic(); });
 }

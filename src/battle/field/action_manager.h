@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/field/action_list.h"
 #include "battle/field/base_action.h"
 
 class ActionManager : public std::enable_shared_from_this<ActionManager> {
@@ -30,4 +31,8 @@ class ActionManager : public std::enable_shared_from_this<ActionManager> {
   // One pass: run each enabled action (actions added meanwhile run too), then remove the
   // disabled ones from the last to the first.
   void UpdateLogic();
+
+ private:
+  // Holds what a pass removes until it ends.
+  Battle::detail::ListWalk<BaseAction> walk_;
 };

@@ -170,3 +170,28 @@ TEST(ActionMainManagerTest, ReleaseFromACallbackDuringThePassIsSafe) {
 }
 
 }  // namespace
+
+// A callback that stops every action of its own manager, or drops every manager, removes the
+// running action at once; the action and its manager stay alive until the pass is over.
+TEST(ActionMainManagerTest, WhatAPassRemovesLivesUntilThePassEnds) {
+  ActionMainManager scheduler;
+  auto manager = std::make_shared<ActionManager>();
+  auto delay = std::make_shared<DelayDo>();
+  std::weak_ptr<DelayDo> running = delay;
+  std::weak_ptr<ActionManager> owner = manager;
+  bool aliveInCallback = false;
+  delay->Init(0.0f, [&] {
+    owner.lock()->StopAllAction();
+    scheduler.Release();
+    aliveInCallback = !running.expired() && !owner.expired();
+  });
+  manager->AddAction(delay);
+  scheduler.AddActionManager(manager);
+  manager.reset();
+  delay.reset();
+  scheduler.UpdateLogic();
+  EXPECT_TRUE(aliveInCallback);
+  EXPECT_TRUE(running.expired());
+  EXPECT_TRUE(owner.expired());
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+}
