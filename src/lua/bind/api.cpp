@@ -33,7 +33,7 @@ std::string DescribeApi(lua_State* L) {
       text += "\n";
     }
   }
-  return text;
+  return ResolveTypeNames(text);
 }
 
 }  // namespace Korvel::LuaBind

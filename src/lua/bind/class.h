@@ -118,7 +118,7 @@ class Class {
   template <typename... F>
   Class& Method(const char* name, F... overloads) {
     OverloadSet* set = detail::OverloadsFor(L_, *info_, name, false);
-    (Add(set, std::move(overloads)), ..., (void)0);
+    (Add(set, std::move(overloads), true), ..., (void)0);
     RecordCallables(name, MemberKind::Method, set, sizeof...(F));
     return *this;
   }
@@ -203,8 +203,8 @@ class Class {
   }
 
   template <typename F>
-  void Add(OverloadSet* set, F f) {
-    set->overloads.push_back(std::make_unique<OverloadOf<T, F>>(std::move(f)));
+  void Add(OverloadSet* set, F f, bool method = false) {
+    set->overloads.push_back(std::make_unique<OverloadOf<T, F>>(std::move(f), method));
   }
 
   void RecordCallables(const char* name, MemberKind kind, OverloadSet* set, size_t added) {

@@ -50,7 +50,7 @@ int OverloadSet::Call(lua_State* L) {
   std::string message = "no overload of '" + name + "' takes (" + LuaTypes(L) + "); candidates:";
   for (const auto& overload : overloads) message += " " + name + overload->signature + ";";
   message.pop_back();
-  throw LuaError(message);
+  throw LuaError(ResolveTypeNames(message));
 }
 
 void PushOverloadSet(lua_State* L, OverloadSet* set) {

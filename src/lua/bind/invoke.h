@@ -72,9 +72,11 @@ struct ArgsOf<std::tuple<A...>> {
   static bool Check([[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) {
     return (Arg<A>::Check(L, first + static_cast<int>(I)) && ...);
   }
-  static std::string Names() {
+  // The parameter types, leaving out the first `skip` (an object parameter of a method).
+  static std::string Names(int skip = 0) {
     std::string text;
-    ((text += (text.empty() ? "" : ", ") + Arg<A>::Name()), ...);
+    int index = 0;
+    ((index++ < skip ? void() : void(text += (text.empty() ? "" : ", ") + Arg<A>::Name())), ...);
     return text;
   }
 };
@@ -153,8 +155,10 @@ struct OverloadOf final : Overload {
   static constexpr int kArgs = std::tuple_size_v<Args>;
   static constexpr int kFirst = T::kMember ? 2 : 1;
   F f;
-  explicit OverloadOf(F function) : f(std::move(function)) {
-    signature = "(" + detail::ArgsOf<Args>::Names() + ")";
+  // `method`: bound as an instance method, so a free function's first parameter is the
+  // object and stays out of the signature.
+  explicit OverloadOf(F function, bool method = false) : f(std::move(function)) {
+    signature = "(" + detail::ArgsOf<Args>::Names(method && !T::kMember ? 1 : 0) + ")";
     const std::string result = ResultName<typename T::Result>();
     if (!result.empty()) signature += " -> " + result;
   }

@@ -39,7 +39,7 @@ struct Stack {
   static T Get(lua_State* L, int i, const char* what) { return *CheckObject<T>(L, i, what); }
   static void Push(lua_State* L, T value) { PushValue<T>(L, std::move(value)); }
   static std::string Name() {
-    return BoundName(typeid(T));
+    return TypeToken(typeid(T));
   }
 };
 
@@ -272,7 +272,11 @@ struct Stack<std::tuple<T...>> {
   static void Push(lua_State* L, const std::tuple<T...>& v) {
     std::apply([L](const auto&... parts) { (Stack<std::remove_cvref_t<decltype(parts)>>::Push(L, parts), ...); }, v);
   }
-  static std::string Name() { return "(" + ((Stack<T>::Name() + ", ") + ...) + ")"; }
+  static std::string Name() {
+    std::string text;
+    ((text += (text.empty() ? "" : ", ") + Stack<T>::Name()), ...);
+    return "(" + text + ")";
+  }
 };
 
 // Pushes a reference or pointer to a bound object: value classes are copied, the rest go

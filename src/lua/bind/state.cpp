@@ -74,6 +74,49 @@ std::string BoundName(std::type_index type) {
   return found == Names().end() ? "object" : found->second;
 }
 
+namespace {
+constexpr char kTokenMark = '\x01';
+std::unordered_map<std::string, std::type_index>& Tokens() {
+  static std::unordered_map<std::string, std::type_index> tokens;
+  return tokens;
+}
+}  // namespace
+
+std::string TypeToken(std::type_index type) {
+  std::lock_guard lock(NamesMutex());
+  auto found = Names().find(type);
+  if (found != Names().end()) return found->second;
+  const std::string key = type.name();
+  Tokens().emplace(key, type);
+  return kTokenMark + key + kTokenMark;
+}
+
+std::string ResolveTypeNames(std::string_view signature) {
+  std::string text;
+  while (!signature.empty()) {
+    const size_t start = signature.find(kTokenMark);
+    const size_t end = start == std::string_view::npos ? start : signature.find(kTokenMark, start + 1);
+    if (end == std::string_view::npos) {
+      text.append(signature);
+      break;
+    }
+    text.append(signature.substr(0, start));
+    const std::string key(signature.substr(start + 1, end - start - 1));
+    std::string name = "object";
+    {
+      std::lock_guard lock(NamesMutex());
+      auto token = Tokens().find(key);
+      if (token != Tokens().end()) {
+        auto found = Names().find(token->second);
+        if (found != Names().end()) name = found->second;
+      }
+    }
+    text += name;
+    signature.remove_prefix(end + 1);
+  }
+  return text;
+}
+
 int NextTypeSlot() {
   static std::atomic<int> next{0};
   return next++;

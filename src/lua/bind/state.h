@@ -104,6 +104,11 @@ struct TypeSlot {
 // Process-wide names of bound types, for messages and signatures ("Engine.Vector3").
 void RememberName(std::type_index type, const std::string& name);
 std::string BoundName(std::type_index type);
+// A type's name in a signature: its bound name when known, else a token that
+// ResolveTypeNames turns into the bound name later (classes may be bound after the members
+// that mention them).
+std::string TypeToken(std::type_index type);
+std::string ResolveTypeNames(std::string_view signature);
 
 class BridgeState;
 // The bridge state of a lua_State, kept in its extra space.

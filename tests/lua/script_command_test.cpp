@@ -1,0 +1,156 @@
+// `korvel script` end to end: a script that reaches several subsystems through the bindings
+// (logging, scene objects and transforms, a script behaviour with its view module, frame
+// services, package settings, built-in modules), and the command's errors and exit codes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ScriptCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("korvel-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "lib" / "ui");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+  ToolRun Korvel(const std::string& arguments) {
+    const std::string korvel = KORVEL_EXECUTABLE;
+    const auto out = dir / "stdout", err = dir / "stderr";
+    const std::string command = "cd '" + dir.string() + "' && '" + korvel + "' " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
+  Write("lib/ui/counter.lua", R"(
+    return function(view, args)
+      local ticks = 0
+      view.behaviour:RegisterCallback('Update', function()
+        ticks = ticks + 1
+        view.transform.localPosition = Engine.Vector3(ticks, 0, 0)
+        if ticks == args.stopAt then
+          print('counter stops at frame ' .. Engine.Time.frameCount .. ' x=' .. view.transform.position.x)
+          Engine.Application.Quit()
+        end
+      end)
+      return {ticks = function() return ticks end}
+    end)");
+  Write("main.lua", R"(
+    local cjson = require('cjson')
+    local xxtea = require('xxtea')
+    print('args', select('#', ...), arg[1], arg[2])
+    Korvel.Log.Info('script', 'starts', 1)
+    local root = Engine.SceneObject('root')
+    local child = Engine.SceneObject('child')
+    child.transform:SetParent(root.transform)
+    root.transform.position = Engine.Vector3(10, 0, 0)
+    print('child at', child.transform.position.x, 'children', root.transform.childCount)
+    print('search paths', #Korvel.Package.PackageConfig.SearchPathList, Korvel.Package.PackageConfig.SearchPathList[1])
+    print('json', cjson.encode({n = 1}))
+    local b = child:AddComponent(Korvel.LuaBehaviour)
+    b.Args = '{ stopAt = 4 }'
+    local instance = b:ExecuteScript('ui.counter', {stopAt = 4})
+    print('instance', type(instance.ticks))
+    Korvel.LuaManager.Instance.Ready = true
+  )");
+  const ToolRun run = Korvel("script main.lua --search-path lib --frames 100 -- one two");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("args\t2\tone\ttwo\n"));
+  EXPECT_THAT(run.out, HasSubstr("child at\t10.0\tchildren\t1\n"));
+  EXPECT_THAT(run.out, HasSubstr("search paths\t2\tScripts\n"));
+  EXPECT_THAT(run.out, HasSubstr("json\t{\"n\":1}\n"));
+  EXPECT_THAT(run.out, HasSubstr("instance\tfunction\n"));
+  EXPECT_THAT(run.out, HasSubstr("counter stops at frame 4 x=14.0\n"));
+  EXPECT_THAT(run.err, HasSubstr(" script starts 1\n"));
+}
+
+TEST_F(ScriptCommandTest, DefaultSearchPathIsTheFolderOfTheFile) {
+  Write("lib/helper.lua", "return {value = 42}");
+  Write("lib/run.lua", "print('value', require('helper').value)");
+  const ToolRun run = Korvel("script lib/run.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "value\t42\n");
+}
+
+TEST_F(ScriptCommandTest, FramesRunUpToTheCount) {
+  Write("tick.lua", "Korvel.UpdateManager.Instance.OnUpdate:Add(function() print(Engine.Time.frameCount) end)");
+  EXPECT_EQ(Korvel("script tick.lua --frames 3").out, "1\n2\n3\n");
+  EXPECT_EQ(Korvel("script tick.lua").out, "");
+}
+
+TEST_F(ScriptCommandTest, LuaErrorsAndBadUsage) {
+  Write("bad.lua", "local t = nil\nlocal function f() return t.x end\nf()");
+  ToolRun run = Korvel("script bad.lua");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("bad.lua:2: attempt to index a nil value (upvalue 't')"));
+  EXPECT_THAT(run.err, HasSubstr("stack traceback:"));
+
+  Write("syntax.lua", "return (");
+  EXPECT_EQ(Korvel("script syntax.lua").exitCode, 1);
+
+  Write("tick_fails.lua", "Korvel.UpdateManager.Instance.OnUpdate:Add(function() error('boom') end)");
+  run = Korvel("script tick_fails.lua --frames 2");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("boom"));
+  EXPECT_THAT(run.err, HasSubstr("2 errors were reported while the script ran"));
+
+  Write("missing_module.lua", "require('nowhere')");
+  run = Korvel("script missing_module.lua");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("module 'nowhere' not found"));
+
+  EXPECT_EQ(Korvel("script no_such_file.lua").exitCode, 1);
+  EXPECT_EQ(Korvel("script").exitCode, 2);
+  EXPECT_EQ(Korvel("script tick.lua --frames -1").exitCode, 2);
+  run = Korvel("script --help");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_THAT(run.out, HasSubstr("--search-path"));
+}
+
+TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
+  const ToolRun run = Korvel("script --api");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  for (const char* line : {"class Korvel.LuaBehaviour : Engine.Component\n", "  method RegisterCallback(string, function)\n",
+                           "class Korvel.Log\n", "  static method Info(...)\n", "enum Korvel.LogLevel\n",
+                           "value Engine.Vector3\n", "class Engine.Transform : Engine.Component\n",
+                           "  readonly static property Instance: Korvel.LuaManager\n", "  method GetComponent(class) -> Engine.Component\n",
+                           "  readonly property transform: Engine.Transform\n", "  method SearchScript(string) -> (bytes?, string)\n", "class Korvel.Package.PackageConfig\n"}) {
+    EXPECT_THAT(run.out, HasSubstr(line));
+  }
+  EXPECT_THAT(run.out, Not(HasSubstr("HashSalt")));
+}
+
+}  // namespace
