@@ -49,7 +49,7 @@ NetworkManager::~NetworkManager() {
   if (transport_) transport_->Dispose();
 }
 
-void NetworkManager::Awake() { Reset(); }
+void NetworkManager::OnAwake() { Reset(); }
 
 void NetworkManager::OnDestroy() {
   if (transport_) transport_->Dispose();

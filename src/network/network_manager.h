@@ -5,7 +5,9 @@
 // connect failed or the connection is gone, () when the server refused to resume the session,
 // and (bytes) for received, decrypted data in the chunks in which it arrived.
 //
-// Main thread only, except OnConnected, whose subscriptions may change from any thread.
+// The instance (NetworkManager::Instance()) makes its transport when it wakes up and disposes
+// of it when destroyed, waiting for the worker thread to end. Main thread only, except
+// OnConnected, whose subscriptions may change from any thread.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include <vector>
 
 #include "base/event.h"
-#include "engine/component.h"
+#include "core/singleton_behaviour.h"
 #include "lua/bind/function.h"
 #include "network/bytes.h"
 
@@ -26,7 +28,7 @@ class Transport;
 struct Event;
 }
 
-class NetworkManager : public Engine::Component {
+class NetworkManager : public SingletonBehaviour<NetworkManager> {
  public:
   NetworkManager();
   ~NetworkManager() override;
@@ -64,7 +66,7 @@ class NetworkManager : public Engine::Component {
   int Port() const { return port_; }
 
  protected:
-  void Awake() override;
+  void OnAwake() override;
   void Update() override;
   void OnDestroy() override;
 

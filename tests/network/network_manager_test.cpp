@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "lua/bind/state.h"
+#include "lua/bindings/bindings.h"
 #include "network/session_server.h"
 #include "network/support/test_peers.h"
 
@@ -53,11 +54,11 @@ class NetworkManagerTest : public ::testing::Test {
   NetworkManagerTest() {
     Engine::Console::ClearEntries();
     L = LuaBind::NewState();
-    manager = Engine::SceneObject::Create("NetworkManager")->AddComponent<NetworkManager>();
+    manager = NetworkManager::Instance();
     SetRecordingDispatch();
   }
   ~NetworkManagerTest() override {
-    Engine::Object::DestroyImmediate(manager);
+    if (manager) Engine::Object::DestroyImmediate(&manager->sceneObject());
     LuaBind::CloseState(L);
   }
 
@@ -241,12 +242,55 @@ TEST_F(NetworkManagerTest, ResetDuringAConnectionClosesItSilentlyAndStartsANewSe
   EXPECT_TRUE(native.empty());
 }
 
-TEST_F(NetworkManagerTest, DestroyingTheComponentEndsItsThreads) {
+TEST_F(NetworkManagerTest, OneInstanceWhoseDestructionEndsItsThreads) {
+  EXPECT_EQ(NetworkManager::Instance(), manager);
+  EXPECT_EQ(manager->sceneObject().Name(), "Korvel.NetworkManager (Singleton)");
+  SessionServer server({});
+  manager->Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(StepUntil([&] { return !Calls().empty(); }));
   const int before = Network::Testing::ThreadCount();
-  auto second = Engine::SceneObject::Create("Second")->AddComponent<NetworkManager>();
-  EXPECT_EQ(Network::Testing::ThreadCount(), before + 2);
-  Engine::Object::DestroyImmediate(second);
-  EXPECT_EQ(Network::Testing::ThreadCount(), before);
+  Engine::Object::DestroyImmediate(&manager->sceneObject());
+  EXPECT_FALSE(manager);
+  EXPECT_EQ(Network::Testing::ThreadCount(), before - 2) << "the worker and the io thread ended";
+}
+
+// The script's side: the bound class, its dispatch property and its OnConnected event.
+TEST_F(NetworkManagerTest, ScriptsConnectSendAndReceiveThroughTheBinding) {
+  SessionServer server({});
+  LuaBindings::BindEngine(L);
+  LuaBindings::BindNetwork(L);
+  lua_pushinteger(L, server.Port());
+  lua_setglobal(L, "port");
+  LuaBind::RunChunk(L, R"(
+    local nm = Korvel.NetworkManager.Instance
+    got, events = "", {}
+    local function dispatch(arg)
+      if type(arg) == "string" then got = got .. arg else events[#events + 1] = tostring(arg) end
+    end
+    nm.LuaDispatch = dispatch
+    assert(nm.LuaDispatch == dispatch)
+    nm.OnConnected:Add(function(connected) native = connected end)
+    assert(Korvel.NetworkManager.GetIPAddress("::1") == "::1")
+    nm:Connect("127.0.0.1", port)
+    nm:Send("hi \0 there")
+  )", "script");
+  const auto global = [&](const char* name) {
+    lua_getglobal(L, name);
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, -1, &size);
+    std::string value = text ? std::string(text, size) : std::string();
+    lua_pop(L, 1);
+    return value;
+  };
+  ASSERT_TRUE(StepUntil([&] { return global("got").size() == 10; }));
+  EXPECT_EQ(global("got"), std::string("hi \0 there", 10));
+  LuaBind::RunChunk(L, R"(
+    assert(events[1] == "true" and #events == 1, table.concat(events, ","))
+    assert(native == true)
+    Korvel.NetworkManager.Instance.LuaDispatch = nil
+    assert(Korvel.NetworkManager.Instance.LuaDispatch == nil)
+  )", "check");
+  EXPECT_FALSE(manager->LuaDispatch);
 }
 
 }  // namespace

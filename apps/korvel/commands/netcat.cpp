@@ -23,7 +23,6 @@
 
 #include "command.h"
 #include "engine/runtime.h"
-#include "engine/scene_object.h"
 #include "lua/bind/function.h"
 #include "lua/bind/state.h"
 #include "network/network_manager.h"
@@ -128,7 +127,7 @@ int Netcat(const NetcatOptions& options) {
     ~StateCloser() { Korvel::LuaBind::CloseState(L); }
   } closer{L};
 
-  auto manager = Engine::SceneObject::Create("NetworkManager")->AddComponent<Korvel::NetworkManager>();
+  auto manager = Korvel::NetworkManager::Instance();
   Events events;
   lua_pushlightuserdata(L, &events);
   lua_pushcclosure(L, Dispatch, 1);

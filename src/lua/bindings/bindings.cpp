@@ -10,6 +10,7 @@ void BindAll(lua_State* L) {
   BindCore(L);
   BindPackage(L);
   BindLua(L);
+  BindNetwork(L);
 }
 
 void Install() {

@@ -11,6 +11,7 @@ void BindEngine(lua_State* L);
 void BindCore(lua_State* L);
 void BindPackage(lua_State* L);
 void BindLua(lua_State* L);
+void BindNetwork(lua_State* L);
 void BindBattle(lua_State* L);
 
 // Every group above, in dependency order.
