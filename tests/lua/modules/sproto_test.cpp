@@ -200,6 +200,18 @@ TEST_F(SprotoTest, PackingRunsOfDenseGroups) {
             "");
 }
 
+TEST_F(SprotoTest, DumpListsTypesAndProtocols) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run("core.dumpproto(P)"), "");
+  const std::string dump = testing::internal::GetCapturedStdout();
+  for (const char* line : {"\tchildren (3) *Person\n", "\tdec (5) integer(3)\n", "\tbyname (13) *Person key[0]\n",
+                           "\tdict (14) *Pair map\n", "\tbin (3) binary\n", "\tget (1) request:Person response:Data\n",
+                           "\tping (5) request:Data response:nil\n", "\tnotify (7) request:Person response:(null)\n"}) {
+    EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
+  }
+  EXPECT_EQ(Run("local ok, message = pcall(core.dumpproto, {}) eq(message, 'Need a sproto object')"), "");
+}
+
 // The way the protocol's Lua half frames a request: a header message and the request message
 // back to back, packed; the receiver decodes the header, then the rest after the bytes the
 // header consumed.
