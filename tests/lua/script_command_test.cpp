@@ -1,6 +1,6 @@
 // `korvel script` end to end: a script that reaches several subsystems through the bindings
 // (logging, scene objects and transforms, a script behaviour with its view module, frame
-// services, package settings, built-in modules), and the command's errors and exit codes.
+// services, package settings, built-in modules, the battle's timed actions), and the command's errors and exit codes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +85,16 @@ TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
     local instance = b:ExecuteScript('ui.counter', {stopAt = 4})
     print('instance', type(instance.ticks))
     Korvel.LuaManager.Instance.Ready = true
+    -- the battle's timed actions, run for four logic frames
+    local actions = ActionMainManager()
+    local manager = ActionManager()
+    actions:AddActionManager(manager)
+    local delay = DelayDo()
+    local fired = 0
+    delay:Init(0.066, function() fired = fired + 1 end)
+    manager:AddAction(delay)
+    for i = 1, 4 do actions:UpdateLogic() end
+    print('delay fired', fired, #manager.m_listAction)
   )");
   const ToolRun run = Korvel("script main.lua --search-path lib --frames 100 -- one two");
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -93,6 +103,7 @@ TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
   EXPECT_THAT(run.out, HasSubstr("search paths\t2\tScripts\n"));
   EXPECT_THAT(run.out, HasSubstr("json\t{\"n\":1}\n"));
   EXPECT_THAT(run.out, HasSubstr("instance\tfunction\n"));
+  EXPECT_THAT(run.out, HasSubstr("delay fired\t1\t0\n"));
   EXPECT_THAT(run.out, HasSubstr("counter stops at frame 4 x=14.0\n"));
   EXPECT_THAT(run.err, HasSubstr(" script starts 1\n"));
 }
@@ -145,7 +156,7 @@ TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   for (const char* line : {"class Korvel.LuaBehaviour : Engine.Component\n", "  method RegisterCallback(string, function)\n",
                            "class Korvel.Log\n", "  static method Info(...)\n", "enum Korvel.LogLevel\n",
-                           "value Engine.Vector3\n", "class Engine.Transform : Engine.Component\n",
+                           "value Engine.Vector3\n", "class Battle.BattleController\n", "  slot PassGame: function\n", "class Engine.Transform : Engine.Component\n",
                            "  readonly static property Instance: Korvel.LuaManager\n", "  method GetComponent(class) -> Engine.Component\n",
                            "  readonly property transform: Engine.Transform\n", "  method SearchScript(string) -> (bytes?, string)\n", "class Korvel.Package.PackageConfig\n"}) {
     EXPECT_THAT(run.out, HasSubstr(line));

@@ -11,6 +11,7 @@ void BindAll(lua_State* L) {
   BindPackage(L);
   BindLua(L);
   BindNetwork(L);
+  BindBattle(L);
 }
 
 void Install() {

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "engine/box_collider.h"
 #include "engine/button.h"
+#include "engine/camera.h"
 #include "engine/color.h"
 #include "engine/component_registry.h"
 #include "engine/console.h"
 #include "engine/graphic.h"
+#include "engine/mesh_renderer.h"
 #include "engine/platform.h"
 #include "engine/preferences.h"
 #include "engine/quaternion.h"
@@ -272,6 +275,30 @@ void BindObjects(lua_State* L) {
       .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
 }
 
+void BindWorld(lua_State* L) {
+  Class<Camera>(L, "Engine.Camera")
+      .Base<Component>()
+      .Field("orthographic", &Camera::orthographic)
+      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("pixelWidth", &Camera::pixelWidth)
+      .Field("pixelHeight", &Camera::pixelHeight)
+      .Field("depth", &Camera::depth)
+      .Property("aspect", &Camera::aspect)
+      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
+      .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
+      .StaticProperty("main", [] { return Camera::main(); });
+  Class<Renderer>(L, "Engine.Renderer").Base<Component>();
+  Class<MeshRenderer>(L, "Engine.MeshRenderer").Base<Renderer>();
+  Class<Collider>(L, "Engine.Collider").Base<Component>();
+  Class<BoxCollider>(L, "Engine.BoxCollider")
+      .Base<Collider>()
+      .Field("center", &BoxCollider::center)
+      .Field("size", &BoxCollider::size);
+}
+
 void BindWidgets(lua_State* L) {
   Class<Graphic>(L, "Engine.Graphic")
       .Base<Component>()
@@ -355,6 +382,7 @@ void BindServices(lua_State* L) {
 void BindEngine(lua_State* L) {
   BindValues(L);
   BindObjects(L);
+  BindWorld(L);
   BindWidgets(L);
   BindServices(L);
 }
