@@ -277,12 +277,13 @@ class TablesJsonBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
         } else {
           field += field.empty() ? member : "." + member;
         }
-      } else if (depth == 1) {
-        where += ", row " + std::to_string(frame.count - 1);
+      } else if (depth == 1 && frames_[0].object) {
+        where.append(", row ").append(std::to_string(frame.count - 1));
       } else {
-        field += "[" + std::to_string(frame.count - 1) + "]";
+        field.append("[").append(std::to_string(frame.count - 1)).append("]");
       }
     }
+    if (where.empty()) where = "the document";  // not shaped as tables at all
     if (!field.empty()) where += ", field " + field;
     throw TableJsonError(where + ": given twice");
   }

@@ -113,6 +113,7 @@ TEST(TableJsonTest, BadDocumentsNameTableRowAndField) {
       {R"({"Tower": [{"Id": 1}], "Map": [], "Tower": [{"Id": 2}]})", "table Tower: given twice"},
       {R"({"Tower": [{"Id": 1}, {"Id": 2, "CD": 1, "CD": 2}]})", "table Tower, row 1, field CD: given twice"},
       {R"({"Bullet": [{"BulletParam": {"R": 1, "R": 1}}]})", "table Bullet, row 0, field BulletParam.R: given twice"},
+      {R"([{"a": 1, "a": 2}])", "the document, field [0].a: given twice"},
   };
   for (const auto& c : cases) {
     try {
