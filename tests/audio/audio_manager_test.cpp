@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "audio/audio_components.h"
+#include "audio/audio_fader.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_play.h"
 #include "audio/audio_settings.h"
@@ -69,6 +71,7 @@ class AudioManagerTest : public EngineTest {
 TEST_F(AudioManagerTest, WithoutASettingsFileBothSwitchesAreOnAndTheSeamIsNotAsked) {
   InstallSeam();
   auto manager = AudioManager::Instance();
+  EXPECT_EQ(manager->sceneObject().Name(), "Korvel.Audio.AudioManager (Singleton)");
   Step();
   EXPECT_TRUE(manager->IsMusicOn());
   EXPECT_TRUE(manager->IsSoundOn());
@@ -184,6 +187,49 @@ TEST_F(AudioManagerTest, ScriptManagerRestartsMusicAndLogsMissingClips) {
   EXPECT_FALSE(manager->GetAudioClip("Gone"));
   EXPECT_THAT(ConsoleTexts(), ElementsAre(HasSubstr("Get audio clip nothing failed"),
                                           HasSubstr("Get audio clip Gone failed")));
+}
+
+TEST_F(AudioManagerTest, ManagersSourcesAndFadersAreAuthorableByFullName) {
+  RegisterAudioComponents();
+  content.Write("catalog.json", R"({
+    "audioClips": { "Music/Menu": { "name": "Menu", "length": 30 }, "Sounds/Hit": { "name": "hit" } },
+    "scenes": { "Scenes/Audio": { "objects": [
+      { "name": "Audio", "components": [ { "type": "Korvel.Audio.AudioManager", "fields": {
+          "musicClips": [ { "asset": "Music/Menu" } ],
+          "musicAudioSource": { "object": "Audio/Music" },
+          "soundAudioSource": { "object": "Audio/Sound" } } } ],
+        "children": [
+          { "name": "Music", "components": [ { "type": "Engine.AudioSource",
+              "fields": { "loop": true, "volume": 0.5 } } ] },
+          { "name": "Sound", "components": [ { "type": "Engine.AudioSource" } ] } ] },
+      { "name": "Fade", "components": [
+          { "type": "Engine.AudioSource", "fields": { "clip": { "asset": "Music/Menu" } } },
+          { "type": "Korvel.Audio.AudioFader",
+            "fields": { "InitialVolume": 0, "TargetVolume": 1, "Duration": 4 } },
+          { "type": "Korvel.Audio.AudioPlay", "fields": { "clip": { "asset": "Sounds/Hit" } } } ] },
+      { "name": "Scripts", "components": [
+          { "type": "Korvel.AudioManager", "fields": { "AudioClipList": [ { "asset": "Sounds/Hit" } ] } } ] } ] } }
+  })");
+  Engine::AssetLoader::Main().SetCatalog(Engine::AssetCatalog::LoadContentRoot(content.root()));
+  auto scene = Engine::AssetLoader::Main().LoadSceneAsync("Scenes/Audio");
+  Step(2);
+  ASSERT_EQ(scene.Status(), Engine::AsyncOperationStatus::Succeeded);
+  auto manager = AudioManager::Instance();
+  EXPECT_EQ(manager->musicAudioSource->Name(), "Music");
+  EXPECT_EQ(manager->musicAudioSource->Volume(), 0.5f);
+  EXPECT_TRUE(manager->musicAudioSource->Loop());
+  manager->PlayMusic("Menu");
+  EXPECT_TRUE(manager->musicAudioSource->IsPlaying());
+
+  auto fade = Engine::SceneObject::Find("Fade");
+  ASSERT_TRUE(fade);
+  auto fader = fade->GetComponent<AudioFader>();
+  EXPECT_EQ(fader->Duration, 4);
+  EXPECT_EQ(fader->AudioSource->Clip()->name, "Menu");
+  fade->GetComponent<AudioPlay>()->PlayOneShot();
+  EXPECT_THAT(OneShotClips(), ElementsAre("hit"));
+  EXPECT_TRUE(Korvel::AudioManager::Instance()->GetAudioClip("hit"));
+  EXPECT_THAT(ConsoleTexts(), IsEmpty());
 }
 
 }  // namespace
