@@ -2,7 +2,8 @@
 //
 //   Bulk/*       one-way transfer of 64 KiB sends from a Transport to the gameserver's session
 //                code (the client encrypts, the server decrypts), against a plain RC4 loop
-//                over the same bytes and raw loopback TCP with default socket options. The
+//                over the same bytes and raw loopback TCP (default socket options, and the
+//                session's 8 KiB buffers, which bound the session where they are used). The
 //                session runs with its own 8 KiB socket buffers and with 1 MiB ones; each
 //                figure carries its ratio to the RC4 loop (goal: at least 0.7).
 //   RoundTrip/*  a 64-byte message to the echoing server and back at the transport level,
@@ -75,8 +76,9 @@ void PlainRc4(benchmark::State& state) {
 }
 BENCHMARK(PlainRc4)->Name("Bulk/PlainRC4")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A connected loopback pair of blocking sockets: {client, accepted server side}.
-std::pair<int, int> LoopbackPair() {
+// A connected loopback pair of blocking sockets: {client, accepted server side}. A nonzero
+// `socketBufferSize` is set on the client's send and receive buffers.
+std::pair<int, int> LoopbackPair(int socketBufferSize = 0) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -88,6 +90,10 @@ std::pair<int, int> LoopbackPair() {
     throw std::runtime_error("loopback listen failed");
   }
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (socketBufferSize > 0) {
+    ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &socketBufferSize, sizeof socketBufferSize);
+    ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &socketBufferSize, sizeof socketBufferSize);
+  }
   if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     throw std::runtime_error("loopback connect failed");
   }
@@ -119,29 +125,38 @@ bool ReadAll(int fd, std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Argument: the client's socket buffer size, 0 for the system's default. With the session's
+// 8 KiB buffers this is the limit of Bulk/Session/8192.
 void RawLoopbackTcp(benchmark::State& state) {
-  auto [client, server] = LoopbackPair();
+  const int socketBufferSize = static_cast<int>(state.range(0));
+  const std::size_t total = socketBufferSize > 0 && socketBufferSize <= 8192 ? 4 * 1024 * 1024 : kBulkBytes;
+  auto [client, server] = LoopbackPair(socketBufferSize);
   const Bytes block = RandomBytes(kBlock);
   for (auto _ : state) {
-    std::thread reader([fd = server] {
+    std::thread reader([fd = server, total] {
       Bytes buffer(kBlock);
       std::size_t got = 0;
-      while (got < kBulkBytes) {
+      while (got < total) {
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n <= 0) return;
         got += static_cast<std::size_t>(n);
       }
     });
     const auto start = Clock::now();
-    for (std::size_t done = 0; done < kBulkBytes; done += kBlock) WriteAll(client, block.data(), kBlock);
+    for (std::size_t done = 0; done < total; done += kBlock) WriteAll(client, block.data(), kBlock);
     reader.join();
     state.SetIterationTime(Seconds(Clock::now() - start));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBulkBytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
   ::close(client);
   ::close(server);
 }
-BENCHMARK(RawLoopbackTcp)->Name("Bulk/RawLoopbackTCP")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RawLoopbackTcp)
+    ->Name("Bulk/RawLoopbackTCP")
+    ->Arg(0)
+    ->Arg(TcpConnection::kSocketBufferSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Polls the transport until `done`, as a main thread would without frames.
 // `pause` between polls leaves the cores to the worker and the server, as frames would.
