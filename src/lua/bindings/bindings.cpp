@@ -1,5 +1,8 @@
 #include "lua/bindings/bindings.h"
 
+#include "audio/audio_components.h"
+#include "battle/field/field_components.h"
+#include "engine/world_components.h"
 #include "lua/lua_behaviour.h"
 #include "lua/lua_manager.h"
 
@@ -12,11 +15,17 @@ void BindAll(lua_State* L) {
   BindLua(L);
   BindNetwork(L);
   BindBattle(L);
+  BindAudio(L);
 }
 
 void Install() {
   static bool installed = false;
+  // Scripts add components by name through the registry: every bound kind is registered.
+  Engine::RegisterEngineComponents();
+  Audio::RegisterAudioComponents();
+  Battle::RegisterFieldComponents();
   LuaBehaviour::Register();
+  Audio::AudioSettings::RunChunk = RunSettingsChunk;
   if (installed) return;
   installed = true;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& env) { BindAll(env.L()); });
