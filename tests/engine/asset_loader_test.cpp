@@ -131,6 +131,18 @@ TEST_F(AssetLoaderTest, ALabelLoadsEveryTemplateCallingBackForEachBeforeCompleti
   EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 0);
 }
 
+TEST_F(AssetLoaderTest, AnInstanceOfALoadedTemplateCanBeMadeAtOnce) {
+  auto cold = loader.InstantiateAsync("Units/Scout", nullptr, AssetCompletion::AtOnceWhenLoaded);
+  EXPECT_FALSE(cold.IsDone()) << "the template is not loaded yet";
+  Step();
+  auto warm = loader.InstantiateAsync("Units/Scout", nullptr, AssetCompletion::AtOnceWhenLoaded);
+  ASSERT_TRUE(warm.IsDone());
+  EXPECT_TRUE(warm.Result());
+  EXPECT_NE(warm.Result(), cold.Result());
+  auto later = loader.InstantiateAsync("Units/Scout");
+  EXPECT_FALSE(later.IsDone()) << "the default completes on a later frame";
+}
+
 TEST_F(AssetLoaderTest, InstancesAreBuiltWithResolvedFieldsBeforeAwake) {
   auto handle = loader.InstantiateAsync("Units/Tank");
   Step();

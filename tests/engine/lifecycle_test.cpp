@@ -164,6 +164,64 @@ TEST_F(LifecycleTest, QuitCallsOnApplicationQuitOnce) {
   EXPECT_THAT(TakeLog(), ElementsAre("a.OnApplicationQuit"));
 }
 
+// ---- clocks and fixed steps ----
+
+class FixedCounter : public Component {
+ public:
+  int steps = 0;
+  float stepDelta = 0;
+
+ protected:
+  void FixedUpdate() override {
+    ++steps;
+    stepDelta = Time::DeltaTime();
+  }
+};
+
+struct ClockCase {
+  const char* name;
+  float frameTime;
+  float timeScale;
+  int frames;
+  int fixedSteps;     // at the default fixed step of 0.02 s
+  double scaledTime;  // after the frames
+};
+
+class ClockTest : public EngineTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTest, FixedStepsFollowScaledTime) {
+  const auto& param = GetParam();
+  Time::SetTimeScale(param.timeScale);
+  auto counter = SceneObject::Create("Counter")->AddComponent<FixedCounter>();
+  for (int i = 0; i < param.frames; ++i) runtime.Step(param.frameTime);
+  EXPECT_EQ(Time::FrameCount(), param.frames);
+  EXPECT_EQ(counter->steps, param.fixedSteps);
+  EXPECT_NEAR(Time::ScaledTimeAsDouble(), param.scaledTime, 1e-4);
+  if (param.fixedSteps > 0) {
+    EXPECT_FLOAT_EQ(counter->stepDelta, 0.02f) << "DeltaTime inside a fixed step";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ClockTest,
+    ::testing::Values(ClockCase{"SixtyFramesASecond", 1.0f / 60.0f, 1, 60, 50, 1.0},
+                      ClockCase{"LongFramesRunSeveralSteps", 0.05f, 1, 10, 25, 0.5},
+                      ClockCase{"HalfSpeed", 1.0f / 60.0f, 0.5f, 60, 25, 0.5},
+                      ClockCase{"Frozen", 1.0f / 60.0f, 0, 60, 0, 0.0},
+                      ClockCase{"FramesAreCappedAtAThirdOfASecond", 1.0f, 1, 3, 50, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, RealTimeIgnoresTheScaleAndBadSettingsAreRefused) {
+  Time::SetTimeScale(0.25f);
+  Step(60);
+  EXPECT_NEAR(Time::UnscaledTimeAsDouble(), 1.0, 1e-4);
+  EXPECT_NEAR(Time::ScaledTimeAsDouble(), 0.25, 1e-4);
+  EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.25f / 60.0f);
+  EXPECT_THROW(Time::SetTimeScale(-1), std::invalid_argument);
+  EXPECT_THROW(Time::SetFixedDeltaTime(0), std::invalid_argument);
+}
+
 // ---- delayed calls ----
 
 class Host : public Component {};
