@@ -1,1 +1,2 @@
 korvel_fuzz(network_handshake_fuzz SOURCES network_handshake_fuzz.cpp DEPS korvel_network)
+korvel_fuzz(network_server_handshake_fuzz SOURCES network_server_handshake_fuzz.cpp DEPS korvel_network)
