@@ -134,7 +134,9 @@ void NetworkManager::Dispatch(const Network::Event& ev) {
     case Type::kConnected:
     case Type::kDisconnected: {
       const bool connected = ev.type == Type::kConnected;
+      const std::uint64_t generation = generation_;
       OnConnected.Invoke(connected);
+      if (generation != generation_) return;  // a subscriber reset the manager
       requireDispatch();
       LuaDispatch.Call(connected);
       break;

@@ -40,7 +40,7 @@ class NetworkManager : public SingletonBehaviour<NetworkManager> {
 
   // Disposes the current transport (its worker ends, its socket closes), makes a new one with
   // a fresh session, and clears OnConnected and LuaDispatch. Events of the old transport not
-  // yet dispatched are dropped.
+  // yet dispatched are dropped, also when a handler resets during the dispatch.
   void Reset();
 
   // Resolves a host name, or parses an address literal, through the system resolver: the first

@@ -242,6 +242,18 @@ TEST_F(NetworkManagerTest, ResetDuringAConnectionClosesItSilentlyAndStartsANewSe
   EXPECT_TRUE(native.empty());
 }
 
+TEST_F(NetworkManagerTest, ResetFromAHandlerEndsTheFramesDispatchQuietly) {
+  SessionServer server({});
+  manager->Connect("127.0.0.1", server.Port());
+  manager->Send(Network::ToBytes("data in the same frame"));
+  manager->OnConnected.Add([this](bool) { manager->Reset(); });
+  std::this_thread::sleep_for(100ms);  // the connection and the echo wait for one frame
+  runtime.Step();
+  EXPECT_TRUE(Calls().empty()) << "the handler ran first and reset the script function";
+  EXPECT_TRUE(ErrorLines().empty()) << "the old connection's data is not dispatched";
+  EXPECT_TRUE(manager->OnConnected.Empty());
+}
+
 TEST_F(NetworkManagerTest, OneInstanceWhoseDestructionEndsItsThreads) {
   EXPECT_EQ(NetworkManager::Instance(), manager);
   EXPECT_EQ(manager->sceneObject().Name(), "Korvel.NetworkManager (Singleton)");
