@@ -5,6 +5,7 @@
 #include "engine/world_components.h"
 #include "lua/lua_behaviour.h"
 #include "lua/lua_manager.h"
+#include "ui/ui_components.h"
 
 namespace Korvel::LuaBindings {
 
@@ -16,6 +17,7 @@ void BindAll(lua_State* L) {
   BindNetwork(L);
   BindBattle(L);
   BindAudio(L);
+  BindUi(L);
 }
 
 void Install() {
@@ -23,6 +25,7 @@ void Install() {
   // Scripts add components by name through the registry: every bound kind is registered.
   Engine::RegisterEngineComponents();
   Audio::RegisterAudioComponents();
+  RegisterUiComponents();
   Battle::RegisterFieldComponents();
   LuaBehaviour::Register();
   Audio::AudioSettings::RunChunk = RunSettingsChunk;

@@ -18,6 +18,7 @@ void BindLua(lua_State* L);
 void BindNetwork(lua_State* L);
 void BindBattle(lua_State* L);
 void BindAudio(lua_State* L);
+void BindUi(lua_State* L);
 
 // Every group above, in dependency order.
 void BindAll(lua_State* L);
@@ -28,7 +29,7 @@ void BindAll(lua_State* L);
 Audio::SavedSwitches RunSettingsChunk(const std::string& bytes);
 
 // Makes every environment LuaManager builds from now on carry the built-in native modules
-// and every binding; registers the engine's, the audio's, the battle field's components and
+// and every binding; registers the engine's, the audio's, the UI's, the battle field's components and
 // the script behaviour with the component registry, so scripts can add them. Safe to
 // call more than once. Also installs RunSettingsChunk as the audio settings reader.
 void Install();

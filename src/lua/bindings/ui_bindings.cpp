@@ -1,0 +1,52 @@
+// The small UI components under "Korvel" (SelfDestruct, in the root namespace, is a global).
+#include <memory>
+#include <string>
+
+#include "engine/asset_types.h"
+#include "lua/bind/class.h"
+#include "lua/bindings/bindings.h"
+#include "ui/child_finder.h"
+#include "ui/destroy_self.h"
+#include "ui/hide_self.h"
+#include "ui/inverted_toggle_event.h"
+#include "ui/material_finder.h"
+#include "ui/no_draw_graphic.h"
+#include "ui/open_url.h"
+#include "ui/self_destruct.h"
+
+namespace Korvel::LuaBindings {
+
+using LuaBind::Class;
+
+void BindUi(lua_State* L) {
+  Class<Engine::Material>(L, "Engine.Material").ReadOnly("name", &Engine::Material::name);
+  Class<ChildFinder>(L, "Korvel.ChildFinder")
+      .Base<Engine::Component>()
+      .Field("type", &ChildFinder::type)
+      .List("Children", &ChildFinder::Children)
+      .Method("Find", &ChildFinder::Find);
+  Class<DestroySelf>(L, "Korvel.DestroySelf")
+      .Base<Engine::Component>()
+      .Field("ttl", &DestroySelf::ttl)
+      .Method("Release", &DestroySelf::Release);
+  Class<HideSelf>(L, "Korvel.HideSelf")
+      .Base<Engine::Component>()
+      .Field("ttl", &HideSelf::ttl)
+      .Method("Hide", &HideSelf::Hide);
+  Class<InvertedToggleEvent>(L, "Korvel.InvertedToggleEvent")
+      .Base<Engine::Component>()
+      .Event("onValueChanged", &InvertedToggleEvent::onValueChanged);
+  Class<MaterialFinder>(L, "Korvel.MaterialFinder")
+      .Base<Engine::Component>()
+      .StaticProperty("Instance", [] { return MaterialFinder::Instance(); })
+      .List("MaterialList", &MaterialFinder::MaterialList)
+      .Method("Find", &MaterialFinder::Find);
+  Class<NoDrawGraphic>(L, "Korvel.NoDrawGraphic").Base<Engine::Graphic>();
+  Class<OpenUrl>(L, "Korvel.OpenUrl").Base<Engine::Component>().Field("url", &OpenUrl::url);
+  Class<SelfDestruct>(L, "SelfDestruct")
+      .Base<Engine::Component>()
+      .Field("lifetime", &SelfDestruct::lifetime)
+      .Method("Release", &SelfDestruct::Release);
+}
+
+}  // namespace Korvel::LuaBindings
