@@ -61,13 +61,13 @@ inline std::string CompileSproto(const std::string& text) {
       TypeText type{head.substr(1), {}};
       expect("{");
       for (std::string name = next(); name != "}"; name = next()) {
-        const std::string spec = next();
-        const std::size_t colon = spec.find(':');
+        const std::string fieldText = next();
+        const std::size_t colon = fieldText.find(':');
         if (colon == std::string::npos) throw std::invalid_argument("field without tag: " + name);
         FieldText field;
         field.name = name;
-        field.tag = std::stoi(spec.substr(0, colon));
-        field.type = spec.substr(colon + 1);
+        field.tag = std::stoi(fieldText.substr(0, colon));
+        field.type = fieldText.substr(colon + 1);
         if (field.type[0] == '*') {
           field.array = true;
           field.type = field.type.substr(1);
