@@ -1,6 +1,6 @@
 // `korvel script` end to end: a script that reaches several subsystems through the bindings
 // (logging, scene objects and transforms, a script behaviour with its view module, frame
-// services, package settings, built-in modules, the battle's timed actions), and the command's errors and exit codes.
+// services, package settings, built-in modules, the battle's timed actions, an asset of the demo content), and the command's errors and exit codes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +95,10 @@ TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
     manager:AddAction(delay)
     for i = 1, 4 do actions:UpdateLogic() end
     print('delay fired', fired, #manager.m_listAction)
+    -- an asset of the demo content, delivered on a later frame
+    AddressableManager.LoadMaterialAsync('Materials/Glow'):OnCompleted(function(done)
+      print('material', done.Result.name, 'at frame', Engine.Time.frameCount)
+    end)
   )");
   const ToolRun run = Korvel("script main.lua --search-path lib --frames 100 -- one two");
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -104,6 +108,7 @@ TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
   EXPECT_THAT(run.out, HasSubstr("json\t{\"n\":1}\n"));
   EXPECT_THAT(run.out, HasSubstr("instance\tfunction\n"));
   EXPECT_THAT(run.out, HasSubstr("delay fired\t1\t0\n"));
+  EXPECT_THAT(run.out, HasSubstr("material\tGlow\tat frame\t1\n"));
   EXPECT_THAT(run.out, HasSubstr("counter stops at frame 4 x=14.0\n"));
   EXPECT_THAT(run.err, HasSubstr(" script starts 1\n"));
 }

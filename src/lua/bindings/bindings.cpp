@@ -14,6 +14,7 @@ void BindAll(lua_State* L) {
   BindCore(L);
   BindPackage(L);
   BindLua(L);
+  BindAssets(L);
   BindNetwork(L);
   BindBattle(L);
   BindAudio(L);

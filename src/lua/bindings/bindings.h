@@ -15,6 +15,7 @@ void BindEngine(lua_State* L);
 void BindCore(lua_State* L);
 void BindPackage(lua_State* L);
 void BindLua(lua_State* L);
+void BindAssets(lua_State* L);
 void BindNetwork(lua_State* L);
 void BindBattle(lua_State* L);
 void BindAudio(lua_State* L);
