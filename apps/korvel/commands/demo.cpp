@@ -142,6 +142,10 @@ void RegisterComponents() {
   Engine::ComponentRegistry::Register<Fade>("KorvelDemo.Fade").Field("lifetime", &Fade::lifetime);
 }
 
+// Every command reads the same demo catalog (korvel map too), so the demo's types are known
+// from start-up on.
+[[maybe_unused]] const bool registeredAtStart = (RegisterComponents(), true);
+
 }  // namespace
 }  // namespace KorvelDemo
 

@@ -156,6 +156,8 @@ Json DescribeField(const Battle::MapController& map) {
 }
 
 Json DescribeBattle(const Battle::BattleController& battle) {
+  Json items = Json::object();
+  for (const auto& [item, count] : battle.GetItems) items[std::to_string(item)] = count;
   return {{"ChapterId", battle.ChapterId},
           {"CrystalBlood", battle.CrystalBlood},
           {"KillExpTotal", Number(battle.KillExpTotal)},
@@ -170,6 +172,7 @@ Json DescribeBattle(const Battle::BattleController& battle) {
           {"MaxCrystalLevel", battle.MaxCrystalLevel},
           {"CurrentWave", battle.CurrentWave},
           {"StartSpawn", battle.StartSpawn},
+          {"GetItems", std::move(items)},
           {"PauseGame", battle.PauseGame},
           {"IsWorking", battle.IsWorking}};
 }
