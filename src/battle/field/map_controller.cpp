@@ -255,14 +255,14 @@ void MapController::ResetMap(const table::MapDefine& define, bool isRandom) {
       }
       pos = *chosen;
     }
+    if (brush.BrushType != 3 && brush.BrushType != 4) continue;
+    // Resolved first, so an entry naming no cell starts no request that would fail later.
+    Hexagon& cell = CellAt(pos, "MapDefine.SpecialHex");
     if (brush.BrushType == 4) {
       LoadNeutralTower(brushId, pos);
-    } else if (brush.BrushType == 3) {
-      CellAt(pos, "MapDefine.SpecialHex").ShowRender(false);
     } else {
-      continue;
+      cell.ShowRender(false);
     }
-    Hexagon& cell = CellAt(pos, "MapDefine.SpecialHex");
     cell.PassFlag = brush.CanWalk;
     cell.SetTowerFlag = brush.CanPut;
     Engine::Ref<Hexagon> target(&cell);

@@ -22,7 +22,8 @@ namespace Battle {
 inline constexpr const char* kRouteUnreachableText = "无法到达该目标";
 
 // Per-cell bookkeeping of the search: the stamp of the search that last put the cell in the
-// open or the closed list. Stamps only grow, so no cell needs resetting between searches.
+// open or the closed list. Stamps only grow, and every search over one cell type draws from
+// the same counter, so no cell needs resetting between searches, whichever search ran last.
 struct RouteSearchMark {
   std::uint64_t openStamp = 0;
   std::uint64_t closedStamp = 0;
@@ -111,7 +112,8 @@ class RouteSearch {
     openList.push_back(cell);
   }
 
-  std::uint64_t stamp_ = 0;
+  // Shared by all searches of a cell type: marks left by one search never match another's.
+  static inline std::uint64_t stamp_ = 0;
 };
 
 }  // namespace Battle

@@ -87,6 +87,22 @@ TEST_F(MapControllerTest, FiveByThreeMapHasSixteenNamedLinkedCells) {
   EXPECT_EQ(map->AssetList.size(), 3u);
 }
 
+TEST_F(MapControllerTest, HexManagerStopsAtASecondCellOfTheSameName) {
+  auto root = Engine::SceneObject::Create("grid");
+  auto manager = root->AddComponent<Battle::HexManager>();
+  std::vector<Hexagon*> cells;
+  for (const char* name : {"Ground01_01", "plain", "Ground11_01", "Ground01_01", "Ground21_01"}) {
+    auto child = Engine::SceneObject::Create(name);
+    child->transform().SetParent(&root->transform());
+    if (std::string(name) != "plain") cells.push_back(child->AddComponent<Hexagon>().Get());
+  }
+  EXPECT_THROW(manager->Init(), std::runtime_error);
+  EXPECT_EQ(manager->GetAllHex().Count(), 2u) << "registration stops at the duplicate";
+  EXPECT_EQ(manager->GetHexByName("Ground11_01").Get(), cells[1]);
+  EXPECT_FALSE(manager->GetHexByName("Ground21_01"));
+  EXPECT_FALSE(manager->GetHexByName("plain")) << "children without a cell are not registered";
+}
+
 TEST_F(MapControllerTest, ShowRenderBeforeTheFirstFrameHidesBothRenderersWhenTheCellRuns) {
   auto object = Engine::SceneObject::Create("cell");
   object->AddComponent<Engine::MeshRenderer>();
@@ -353,6 +369,8 @@ TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
       {"route point outside the grid", [](table::MapDefine& m) { m.Door = {"1,1"}; m.Path1 = {"7,1"}; }, 1, false},
       {"terrain entry too short", [](table::MapDefine& m) { m.SpecialHex = {"1,1"}; }, 1, false},
       {"brush without a row", [](table::MapDefine& m) { m.SpecialHex = {"2,1,77"}; }, 1, false},
+      // Rejected before its template is requested, so no later frame fails on it again.
+      {"neutral tower naming no cell", [](table::MapDefine& m) { m.SpecialHex = {"9,9,3"}; }, 1, false},
   };
   for (const Case& c : cases) {
     table::MapDefine define = FieldMap(5, 3);
@@ -368,6 +386,8 @@ TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
       map->LoadMap(c.chapter);
       EXPECT_THROW(Finish(), Battle::BattleDataError) << c.what;
     }
+    // Requests started before the fault complete without failing again.
+    EXPECT_NO_THROW(Finish()) << c.what;
     map->ReleaseBattleMapAsset();
     Engine::AssetLoader::Main().SetContentRoot(root);
     world.runtime->Step();

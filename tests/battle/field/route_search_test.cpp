@@ -108,6 +108,19 @@ TEST_F(RouteSearchTest, CornerCases) {
   }
 }
 
+// Marks left on the cells by one search object must not mislead another one: the cells'
+// marks are shared state, like the lists they stand for.
+TEST_F(RouteSearchTest, SeparateSearchObjectsDoNotSeeEachOthersMarks) {
+  HexTestGrid grid(4, 4);
+  ASSERT_TRUE(search.Run(grid.At(1, 1), grid.At(4, 1), RoutePassRule::SkipImpassable, &route));
+  Battle::RouteSearch<GridCell> other;
+  std::vector<GridCell*> otherRoute;
+  ASSERT_TRUE(other.Run(grid.At(4, 4), grid.At(1, 1), RoutePassRule::SkipImpassable, &otherRoute));
+  EXPECT_EQ(otherRoute.size(), 5u);
+  EXPECT_EQ(otherRoute.front(), grid.At(4, 4));
+  EXPECT_EQ(UnreachableLines(), 0u);
+}
+
 // Runs the same sequence of searches on two identical grids, one with each implementation,
 // and compares every observable result after each search.
 TEST_F(RouteSearchTest, MarksGiveExactlyWhatListScanningGives) {
