@@ -109,6 +109,8 @@ void NetworkManager::Disconnect() { RequireTransport("Disconnect").Disconnect();
 
 void NetworkManager::Send(Network::Bytes buff) { RequireTransport("Send").Send(std::move(buff)); }
 
+bool NetworkManager::Flushed() const { return transport_ && transport_->Flushed(); }
+
 void NetworkManager::Update() {
   if (!transport_) return;
   auto events = transport_->GetEventList();

@@ -60,6 +60,9 @@ class NetworkManager : public SingletonBehaviour<NetworkManager> {
   void Disconnect();
   // Queues the bytes after everything sent before; they go out once the session is ready.
   void Send(Network::Bytes buff);
+  // True when the session is handshaked and everything passed to Send has been written to the
+  // socket. Native callers only (a tool that must not exit with data unsent).
+  bool Flushed() const;
 
   // The address and port of the last successful Connect (empty and 0 before one).
   const std::string& Address() const { return addr_; }

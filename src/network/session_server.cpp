@@ -217,7 +217,8 @@ struct SessionServer::Impl {
     peer->socket.close(ignored);
     std::string session;
     if (peer->state) {
-      session = Format(" (session {0})", peer->state->session->Id());
+      session = Format(" (session {0}, {1} bytes received)", peer->state->session->Id(),
+                       peer->state->session->RecvBytes());
       if (peer->state->peer.lock() == peer) peer->state->peer.reset();
     }
     Log::Info(Format("gameserver: connection from {0}{1} {2}", peer->name, session, why));

@@ -32,6 +32,12 @@ void Transport::Send(Bytes data) { AddRequest(ReqSend{std::move(data)}); }
 void Transport::AddRequest(Request request) {
   std::lock_guard guard(lock_);
   requestList_.push_back(std::move(request));
+  flushed_ = false;
+}
+
+bool Transport::Flushed() const {
+  std::lock_guard guard(lock_);
+  return flushed_;
 }
 
 std::optional<std::vector<Event>> Transport::GetEventList() {
@@ -69,6 +75,12 @@ void Transport::RunTurn() {
   }
   if (auto events = connection_->GetEventList()) DispatchEventList(*events);
   SendInternal();
+
+  const bool flushed = connection_->Connected() && reuseProtocol_->Handshaked() &&
+                       sendStream_.empty() && writesInFlight_ == 0;
+  std::lock_guard guard(lock_);
+  // A request added since this turn took the list is not done yet.
+  flushed_ = flushed && requestList_.empty();
 }
 
 void Transport::DispatchEventList(std::vector<Event>& events) {
@@ -80,6 +92,7 @@ void Transport::DispatchEventList(std::vector<Event>& events) {
         // A write cut short by the loss never completes; sending resumes after the next
         // handshake.
         waitForSending_ = false;
+        writesInFlight_ = 0;
         reuseProtocol_->OnConnected(ev.type == Event::Type::kConnected);
         forward.push_back(std::move(ev));
         break;
@@ -94,6 +107,7 @@ void Transport::DispatchEventList(std::vector<Event>& events) {
         break;
       case Event::Type::kWriteCompleted:
         waitForSending_ = false;
+        if (writesInFlight_ > 0) --writesInFlight_;
         SendInternal();
         break;
     }
@@ -111,11 +125,15 @@ void Transport::SendInternal() {
   if (waitForSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked()) return;
   if (sendStream_.empty()) return;
   Bytes out = reuseProtocol_->ProcessSendData(std::exchange(sendStream_, {}));
-  connection_->Send(std::move(out));
+  if (connection_->Send(std::move(out))) ++writesInFlight_;
   waitForSending_ = true;
 }
 
-bool Transport::SendDirect(Bytes data) { return connection_->Send(std::move(data)); }
+bool Transport::SendDirect(Bytes data) {
+  const bool started = connection_->Send(std::move(data));
+  if (started) ++writesInFlight_;
+  return started;
+}
 
 void Transport::StopReuse() { connection_->ReuseFailed(); }
 

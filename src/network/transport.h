@@ -58,6 +58,10 @@ class Transport {
   // The pending events in order (never kWriteCompleted), handing the list over; nothing when
   // none is pending.
   std::optional<std::vector<Event>> GetEventList();
+  // True when the session is handshaked and every byte given to Send has been written to the
+  // socket (its write completed); false while any of it is queued, waits for the handshake
+  // or is in flight. May lag the worker by one turn; callable from any thread.
+  bool Flushed() const;
 
   // Stops the worker (waiting for it to end), closes the connection and drops all state.
   // Idempotent; a disposed transport is not used again.
@@ -79,7 +83,9 @@ class Transport {
   std::unique_ptr<IReuseProtocol> reuseProtocol_;
   Bytes sendStream_;
   bool waitForSending_ = false;
-  std::mutex lock_;
+  int writesInFlight_ = 0;  // socket writes started and not completed; worker only
+  mutable std::mutex lock_;
+  bool flushed_ = false;  // guarded by lock_
   std::atomic<bool> running_{false};
   std::thread thread_;
   bool disposed_ = false;

@@ -87,6 +87,20 @@ TEST_F(NetworkCliTest, NetcatThroughDroppingServerGivesBackExactlyItsInput) {
   EXPECT_EQ(Count(netcat.Err(), "reconnecting"), 2) << netcat.Err();
 }
 
+TEST_F(NetworkCliTest, NetcatWithoutIdleTimeExitsOnlyAfterAllInputWasSent) {
+  // No echo to wait for: the exit must still come only after every input byte went out.
+  GameServer server({"--no-echo"});
+  Process netcat(KorvelBinary(),
+                 {"netcat", "127.0.0.1", std::to_string(server.Port()), "--idle-ms", "0"},
+                 Input(300000));
+  ASSERT_EQ(netcat.Wait(20s), 0) << netcat.Err();
+  EXPECT_TRUE(netcat.Out().empty());
+  ASSERT_EQ(server.Stop(), 0);
+  EXPECT_NE(server.Log().find("(session 1, 300000 bytes received) closed by the client"),
+            std::string::npos)
+      << server.Log();
+}
+
 TEST_F(NetworkCliTest, NetcatServesManyClientsAtOnce) {
   GameServer server({});
   Input(20000);

@@ -141,6 +141,46 @@ TEST_F(FakeTransportTest, SendingResumesAfterALossWithAWriteInFlight) {
   EXPECT_EQ(log.types, (std::vector<Type>{Type::kConnected, Type::kDisconnected, Type::kConnected}));
 }
 
+TEST_F(FakeTransportTest, FlushedOnlyOnceEverySentByteHasBeenWritten) {
+  const auto flushedBecomes = [&](bool value) {
+    return log.WaitFor([&] { return transport->Flushed() == value; }, 2s);
+  };
+  EXPECT_FALSE(transport->Flushed()) << "no session yet";
+  transport->Connect("127.0.0.1", 1);
+  ASSERT_TRUE(WaitForWrites(1));
+  log.Settle(10ms);
+  EXPECT_FALSE(transport->Flushed()) << "handshake request in flight, no response";
+  fake->WriteCompleted();
+  Answer(0);
+  ASSERT_TRUE(flushedBecomes(true));
+
+  transport->Send(ToBytes("data"));
+  EXPECT_FALSE(transport->Flushed()) << "false as soon as Send returns";
+  ASSERT_TRUE(WaitForWrites(2));
+  log.Settle(10ms);
+  EXPECT_FALSE(transport->Flushed()) << "the write has not completed";
+  EXPECT_EQ(Plain(1), ToBytes("data"));  // the server has read it
+  fake->WriteCompleted();
+  ASSERT_TRUE(flushedBecomes(true));
+
+  transport->Send(ToBytes("more"));
+  ASSERT_TRUE(WaitForWrites(3));
+  fake->Drop();  // the write in flight is lost; the session must resume before it is flushed
+  ASSERT_TRUE(log.WaitFor([&] { return log.Count(Type::kDisconnected) == 1; }));
+  log.Settle(10ms);
+  EXPECT_FALSE(transport->Flushed());
+  transport->Connect("127.0.0.1", 1);
+  ASSERT_TRUE(WaitForWrites(4));
+  fake->WriteCompleted();
+  Answer(3);  // the resend of "more" follows the response
+  ASSERT_TRUE(WaitForWrites(5));
+  EXPECT_EQ(Plain(4), ToBytes("more"));
+  log.Settle(10ms);
+  EXPECT_FALSE(transport->Flushed()) << "the resend has not completed";
+  fake->WriteCompleted();
+  ASSERT_TRUE(flushedBecomes(true));
+}
+
 TEST_F(FakeTransportTest, ReceivedBytesArriveDecryptedAndEachEventOnce) {
   EXPECT_FALSE(transport->GetEventList().has_value());
   transport->Connect("127.0.0.1", 1);

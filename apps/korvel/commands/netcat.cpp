@@ -3,9 +3,10 @@
 // received byte is written to standard output. A dropped connection is resumed with
 // Reconnect(); the events reach a Lua dispatch function, as the scripts' would.
 //
-// Exit codes: 0 once standard input has ended and the idle time has passed without received
-// data; 1 when the connection cannot be made again within the retries; 3 when the server
-// refuses to resume the session (or more was lost than can be sent again).
+// Exit codes: 0 once standard input has ended, all of it has been written through the
+// session, and the idle time has passed without received data; 1 when the connection cannot
+// be made again within the retries; 3 when the server refuses to resume the session (or more
+// was lost than can be sent again).
 #include <poll.h>
 #include <unistd.h>
 
@@ -145,8 +146,9 @@ int Netcat(const NetcatOptions& options) {
   Clock::time_point lastActivity = Clock::now();
 
   for (;;) {
-    for (auto& chunk : input.Take()) manager->Send(std::move(chunk));
+    // Ended is read first: a chunk read just before the end is then taken in this turn.
     const bool inputEnded = input.Ended();
+    for (auto& chunk : input.Take()) manager->Send(std::move(chunk));
 
     events = {};
     runtime.Step();
@@ -184,7 +186,11 @@ int Netcat(const NetcatOptions& options) {
     if (inputEnded && !input.Error().empty()) {
       throw CommandError("cannot read standard input: " + input.Error());
     }
-    if (inputEnded && connected && now - lastActivity >= idle) return kExitOk;
+    // The idle time counts only once everything read has been written to the socket, so no
+    // input is left behind however short the idle time or slow the link.
+    const bool flushed = manager->Flushed();
+    if (!flushed) lastActivity = now;
+    if (inputEnded && connected && flushed && now - lastActivity >= idle) return kExitOk;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -200,8 +206,8 @@ CommandRegistration registration{
           ->required()
           ->check(CLI::Range(1, 65535));
       app.add_option("--idle-ms", options->idleMs,
-                     "Once standard input has ended, exit after this many milliseconds "
-                     "without received data (default 500)")
+                     "Once standard input has ended and all of it has been sent, exit "
+                     "after this many milliseconds without received data (default 500)")
           ->check(CLI::NonNegativeNumber);
       app.add_option("--retries", options->retries,
                      "Reconnects in a row after a drop, 100 ms apart, before giving up "
