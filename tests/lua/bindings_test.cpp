@@ -1,6 +1,7 @@
 // The bindings as scripts see them: engine values with operators and value equality,
 // components found by class, inheritance across bound engine classes, destroyed objects,
-// logging with any arguments, and the audio switches read from the scripts' settings file.
+// logging with any arguments, the audio switches read from the scripts' settings file, the
+// scripts' asset front end, and methods that hand out live views.
 #include <filesystem>
 #include <fstream>
 
@@ -9,7 +10,10 @@
 #include "core/log.h"
 #include "engine/button.h"
 #include "engine/platform.h"
+#include "engine/asset_catalog.h"
+#include "engine/asset_loader.h"
 #include "engine/scene_object.h"
+#include "engine/test_content_root.h"
 #include "lua/bindings/bindings.h"
 #include "lua/lua_runtime_fixture.h"
 
@@ -136,6 +140,58 @@ TEST_F(BindingsTest, AudioManagerRestoresTheSavedSwitches) {
   Run("local a = Korvel.Audio.AudioManager.Instance; assert(not a.IsMusicOn); a.IsSoundOn = true");
   EXPECT_TRUE(audio->IsSoundOn());
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(BindingsTest, AddressablesLoaderCallsBackOnSuccessAndLogsFailures) {
+  Engine::Testing::TestContentRoot content;
+  content.Write("catalog.json", R"({
+    "templates": { "Units/Tank": { "labels": ["units"] }, "Units/Scout": { "labels": ["units"] } },
+    "scenes": { "Scenes/Menu": { "objects": [ { "name": "Menu" } ] } }
+  })");
+  Engine::AssetLoader::Main().SetCatalog(Engine::AssetCatalog::LoadContentRoot(content.root()));
+  Run(R"(
+    local L = Korvel.AddressablesLoader
+    got = {}
+    L.LoadGameObjectAsync('Units/Tank', function(t) got.tank = t.name end)
+    L.LoadGameObjectAsync('Units/Nothing', function() got.nothing = true end)
+    L.LoadGameObjectsAsync('units', function(list) got.units = #list end)
+    L.LoadSceneAsync('Scenes/Menu', Engine.LoadSceneMode.Additive, function(s)
+      got.scene = s.scene:GetRootGameObjects()[1].name
+    end)
+    L.LoadGameObjectAsync('Units/Scout')  -- no callback: nothing to call
+  )");
+  Steps(2);
+  Run(R"(
+    assert(got.tank == 'Tank' and got.units == 2 and got.scene == 'Menu', tostring(got.scene))
+    assert(got.nothing == nil)
+  )");
+  EXPECT_NE(ConsoleErrors().find("Load Units/Nothing failed: "), std::string::npos) << ConsoleErrors();
+}
+
+TEST_F(BindingsTest, ViewMethodsAndEmptyClasses) {
+  Run(R"(
+    local grid = Engine.SceneObject('grid')
+    manager = grid:AddComponent(Battle.HexManager)
+    for _, name in ipairs({'a', 'b'}) do
+      local cell = Engine.SceneObject(name)
+      cell:AddComponent(Battle.Hexagon)
+      cell.transform:SetParent(grid.transform)
+    end
+    manager:Init()
+    local all = manager:GetAllHex()
+    assert(#all == 2 and all.b == manager:GetHexByName('b'), 'the registry itself')
+    manager:Clear()
+    assert(#all == 0, 'a live view, not a copy')
+    assert(Battle.EnumController() ~= nil)
+    local action = DelayDo()
+    local owner = ActionManager()
+    owner:AddAction(action)
+    assert(action.m_belongToManager == owner)
+    action:SetBelongToManager(nil)
+    assert(action:GetBelongToManager() == nil)
+  )");
+  const std::string error = ErrorOf("manager.GetAllHex(Engine.Vector3())");
+  EXPECT_NE(error.find("Battle.HexManager expected, got Engine.Vector3"), std::string::npos) << error;
 }
 
 }  // namespace

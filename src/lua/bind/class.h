@@ -183,6 +183,15 @@ class Class {
   }
   template <typename C>
   Class& Map(const char* name, C T::*member) { return List(name, member); }
+  // A method giving the same live view of a container member: GetAllHex() -> name2Hex.
+  template <typename C>
+  Class& ViewMethod(const char* name, C T::*member) {
+    auto* accessor = Keep<ViewAccessor<T, C>>(name, member);
+    OverloadSet* set = detail::OverloadsFor(L_, *info_, name, false);
+    set->overloads.push_back(std::make_unique<ViewOverload>(accessor, "() -> " + ViewTraits<C>::Name()));
+    RecordCallables(name, MemberKind::Method, set, 1);
+    return *this;
+  }
   // A live view of a static container.
   template <typename C>
   Class& StaticList(const char* name, C* container) {
@@ -195,6 +204,16 @@ class Class {
   ClassInfo& Info() const { return *info_; }
 
  private:
+  struct ViewOverload final : Overload {
+    Accessor* view;
+    ViewOverload(Accessor* accessor, std::string text) : view(accessor) { signature = std::move(text); }
+    bool Matches(lua_State* L) const override { return lua_gettop(L) == 1 && Stack<T*>::Check(L, 1) && !lua_isnil(L, 1); }
+    int Call(lua_State* L, const char*) override {
+      lua_settop(L, 1);
+      return view->Get(L);
+    }
+  };
+
   template <typename A, typename... Args>
   A* Keep(const char* name, Args&&... args) {
     A* accessor = StateOf(L_)->Keep<A>(std::forward<Args>(args)...);

@@ -1,5 +1,6 @@
 // Asset requests as scripts see them: AddressableManager (a global: it lives in the root
-// namespace) and the handles it returns, under "Engine" with the assets they deliver.
+// namespace) and the handles it returns, under "Engine" with the assets they deliver, and
+// Korvel.AddressablesLoader, the callback front end that logs its own failures.
 // A handle is a value that shares its request: handle.IsDone, handle.Status, handle.Result,
 // handle:OnCompleted(fn) -> id, handle:RemoveCompleted(id), handle:Release().
 #include <memory>
@@ -8,10 +9,12 @@
 #include <vector>
 
 #include "assets/addressable_manager.h"
+#include "assets/addressables_loader.h"
 #include "engine/asset_handle.h"
 #include "engine/asset_types.h"
 #include "engine/object_builder.h"
 #include "engine/object_node.h"
+#include "engine/scene_manager.h"
 #include "lua/bind/class.h"
 #include "lua/bindings/bindings.h"
 
@@ -78,6 +81,25 @@ void BindAssets(lua_State* L) {
                 return AddressableManager::LoadGameObjectsAsync(key, std::move(callback));
               })
       .Static("LoadPrefabAsync", &AddressableManager::LoadPrefabAsync);
+
+  LuaBind::Enum<LoadSceneMode>(L, "Engine.LoadSceneMode")
+      .Value("Single", LoadSceneMode::Single)
+      .Value("Additive", LoadSceneMode::Additive);
+  Class<SceneInstance>(L, "Engine.SceneInstance")
+      .Value()
+      .Property("scene", [](const SceneInstance& s) { return s.scene(); })
+      .Property("address", [](const SceneInstance& s) { return s.address(); })
+      .Property("IsValid", &SceneInstance::IsValid)
+      .Property("IsActivated", &SceneInstance::IsActivated)
+      .Method("Activate", &SceneInstance::Activate);
+
+  using Template = AddressablesLoader::Template;
+  Class<AddressablesLoader>(L, "Korvel.AddressablesLoader")
+      .Static("LoadGameObjectAsync", &AddressablesLoader::LoadGameObjectAsync)
+      .Static("LoadGameObjectsAsync", &AddressablesLoader::LoadGameObjectsAsync)
+      .Static("LoadSceneAsync", &AddressablesLoader::LoadSceneAsync)
+      .Static("ReleaseGameObject", LuaBind::Of<void(const Template&)>(&AddressablesLoader::ReleaseGameObject),
+              LuaBind::Of<void(const Ref<SceneObject>&)>(&AddressablesLoader::ReleaseGameObject));
 }
 
 }  // namespace Korvel::LuaBindings

@@ -48,6 +48,7 @@ void BindEnums(lua_State* L) {
       .Value("startdrag", ButtonStatus::startdrag)
       .Value("drag", ButtonStatus::drag)
       .Value("enddrag", ButtonStatus::enddrag);
+  Class<EnumController>(L, "Battle.EnumController").Constructor<>();
 }
 
 void BindActions(lua_State* L) {
@@ -61,6 +62,8 @@ void BindActions(lua_State* L) {
       .Property("enable", &BaseAction::enable, &BaseAction::Setenable)
       .Property("label", &BaseAction::label, &BaseAction::Setlabel)
       .Property("name", &BaseAction::name, &BaseAction::Setname)
+      .Property("m_belongToManager", &BaseAction::GetBelongToManager, &BaseAction::SetBelongToManager)
+      .Method("SetBelongToManager", &BaseAction::SetBelongToManager)
       .Method("GetBelongToManager", &BaseAction::GetBelongToManager)
       .Method("RemoveSelfFromManager", &BaseAction::RemoveSelfFromManager)
       .Method("SetLabel", &BaseAction::SetLabel)
@@ -243,6 +246,7 @@ void BindMap(lua_State* L) {
       .Method("GethValue", &Hexagon::GethValue)
       .Method("ComputeGValue", &Hexagon::ComputeGValue)
       .Method("ComputeHValue", &Hexagon::ComputeHValue)
+      .Method("reset", &Hexagon::reset)
       .Method("NeighborAt", [](const Hexagon& h, int slot) -> Hexagon* {
         if (slot < 0 || slot > 5) throw std::out_of_range("neighbour slot " + std::to_string(slot) + " is outside 0..5");
         return h.NeighborAt(slot);
@@ -251,6 +255,7 @@ void BindMap(lua_State* L) {
       .Base<Engine::Component>()
       .Map("name2Hex", &HexManager::name2Hex)
       .Method("Init", &HexManager::Init)
+      .ViewMethod("GetAllHex", &HexManager::name2Hex)
       .Method("Clear", &HexManager::Clear)
       .Method("GetHexByName", &HexManager::GetHexByName)
       .Method("SearchRoute", &HexManager::SearchRoute)
@@ -273,6 +278,7 @@ void BindMap(lua_State* L) {
       .Map("TowerDic", &MapController::TowerDic)
       .Map("EnemyTowerDic", &MapController::EnemyTowerDic)
       .List("GroundType", &MapController::GroundType)
+      .List("AssetList", &MapController::AssetList)
       .List("AllHexagon", &MapController::AllHexagon)
       .Map("AllHexagonDic", &MapController::AllHexagonDic)
       .Field("_HexManager", &MapController::_HexManager)
@@ -303,11 +309,13 @@ void BindMap(lua_State* L) {
       .Property("_BattleController", &MapController::_BattleController)
       .Method("LoadMap", &MapController::LoadMap)
       .Method("LoadGround", &MapController::LoadGround)
+      .Method("OnLoadTime", &MapController::OnLoadTime)
       .Method("LoadGroundPrefab", &MapController::LoadGroundPrefab)
       .Method("GroundLoadFinish", &MapController::GroundLoadFinish)
       .Method("RandomSelectHex", &MapController::RandomSelectHex)
       .Method("LoadNeutralTower", &MapController::LoadNeutralTower)
       .Method("LoadOther", &MapController::LoadOther)
+      .Method("OnLoadWater", &MapController::OnLoadWater)
       .Method("ReleaseBattleMapAsset", &MapController::ReleaseBattleMapAsset)
       .Method("CheckTowerCanSet", &MapController::CheckTowerCanSet);
 }

@@ -39,7 +39,10 @@ void BindCore(lua_State* L) {
       .Value("Error", LogLevel::Error)
       .Value("Fatal", LogLevel::Fatal);
   Class<Logger>(L, "Korvel.Logger").Field("Level", &Logger::Level).Method("WriteLog", &Logger::WriteLog);
-  Class<ConsoleLogger>(L, "Korvel.ConsoleLogger").Base<Logger>().Constructor<>();
+  Class<ConsoleLogger>(L, "Korvel.ConsoleLogger")
+      .Base<Logger>()
+      .Constructor<>()
+      .StaticProperty("format", [] { return std::string(ConsoleLogger::format); });
   Class<Log>(L, "Korvel.Log")
       .StaticProperty("Threhold", [] { return Log::Threhold.load(); }, [](LogLevel level) { Log::Threhold = level; })
       .StaticProperty("loggerList", &Log::loggerList)

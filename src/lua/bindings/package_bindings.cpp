@@ -11,6 +11,8 @@
 #include "package/package_config.h"
 #include "package/package_loader.h"
 #include "package/package_manifest.h"
+#include "package/text_encoding.h"
+#include "package/zip_archive.h"
 #include "package/util.h"
 
 namespace Korvel::LuaBindings {
@@ -50,11 +52,26 @@ void BindPackage(lua_State* L) {
       .Static("Parse", &PackageManifest::Parse)
       .Static("Load", [](const std::string& file) { return PackageManifest::Load(file); });
 
+  LuaBind::Enum<TextEncoding>(L, "Korvel.Package.TextEncoding")
+      .Value("UTF8", TextEncoding::UTF8)
+      .Value("UTF16LE", TextEncoding::UTF16LE)
+      .Value("UTF16BE", TextEncoding::UTF16BE)
+      .Value("UTF32LE", TextEncoding::UTF32LE)
+      .Value("UTF32BE", TextEncoding::UTF32BE)
+      .Value("Latin1", TextEncoding::Latin1);
+  // The deciphered archive of one package, as FindZipFile gives it.
+  Class<ZipArchive>(L, "Korvel.Package.ZipArchive")
+      .Property("Name", &ZipArchive::Name)
+      .Method("Read", &ZipArchive::Read)
+      .Method("EntryNames", &ZipArchive::EntryNames);
+
   Class<PackageLoader>(L, "Korvel.Package.PackageLoader")
       .Static("ReadAllBytes", &PackageLoader::ReadAllBytes)
-      .Static("ReadAllText", [](const std::string& path) { return PackageLoader::ReadAllText(path); })
+      .Static("ReadAllText", Of<std::optional<std::string>(const std::string&)>(&PackageLoader::ReadAllText),
+              Of<std::optional<std::string>(const std::string&, TextEncoding)>(&PackageLoader::ReadAllText))
       .Static("ReadAllLines", &PackageLoader::ReadAllLines)
       .Static("ResolvePackage", &PackageLoader::ResolvePackage)
+      .Static("FindZipFile", &PackageLoader::FindZipFile)
       .Static("Reset", &PackageLoader::Reset)
       .StaticProperty("PackageManifest", &PackageLoader::PackageManifest, &PackageLoader::SetPackageManifest)
       .StaticProperty("PackageRoot", [] { return PackageLoader::PackageRoot().string(); },
