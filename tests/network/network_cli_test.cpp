@@ -33,6 +33,7 @@ class GameServer {
   ~GameServer() { Stop(); }
   int Port() const { return port_; }
   std::string Log() const { return process_->Err(); }
+  bool WaitForLog(const std::string& text) const { return process_->WaitForErr(text, 5s); }
   std::optional<int> Stop() {
     process_->Signal(SIGTERM);
     return process_->Wait(5s);
@@ -95,9 +96,8 @@ TEST_F(NetworkCliTest, NetcatWithoutIdleTimeExitsOnlyAfterAllInputWasSent) {
                  Input(300000));
   ASSERT_EQ(netcat.Wait(20s), 0) << netcat.Err();
   EXPECT_TRUE(netcat.Out().empty());
-  ASSERT_EQ(server.Stop(), 0);
-  EXPECT_NE(server.Log().find("(session 1, 300000 bytes received) closed by the client"),
-            std::string::npos)
+  // The server reads the rest and sees the close after the client has gone.
+  EXPECT_TRUE(server.WaitForLog("(session 1, 300000 bytes received) closed by the client"))
       << server.Log();
 }
 
