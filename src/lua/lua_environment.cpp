@@ -45,17 +45,22 @@ int CustomSearcher(lua_State* L) {
   return 2;
 }
 
-// Pushes package.searchers.
-void PushSearchers(lua_State* L) {
-  lua_getglobal(L, "package");
-  lua_getfield(L, -1, "searchers");
-  lua_remove(L, -2);
-}
+// The registry key of package.searchers as the environment was created: scripts may
+// replace the global "package", and host code must not index what they left there.
+const char kSearchersKey = 0;
+
+// Pushes the searchers table (raw reads only).
+void PushSearchers(lua_State* L) { lua_rawgetp(L, LUA_REGISTRYINDEX, &kSearchersKey); }
 
 }  // namespace
 
 LuaEnvironment::LuaEnvironment() : L_(LuaBind::NewState()) {
   LuaBind::HostScope scope(L_);
+  // No script has run yet, so package and package.searchers are the library's own.
+  lua_getglobal(L_, "package");
+  lua_getfield(L_, -1, "searchers");
+  lua_rawsetp(L_, LUA_REGISTRYINDEX, &kSearchersKey);
+  lua_pop(L_, 1);
   // Keep only the preload searcher (the built-in modules); loaders are appended after it.
   PushSearchers(L_);
   const auto count = static_cast<lua_Integer>(lua_rawlen(L_, -1));
@@ -73,11 +78,13 @@ LuaEnvironment::~LuaEnvironment() {
 void LuaEnvironment::AddBuildin(const std::string& name, lua_CFunction initializer) {
   if (!L_) throw LuaError("the Lua environment has been disposed");
   LuaBind::HostScope scope(L_);
-  lua_getglobal(L_, "package");
-  lua_getfield(L_, -1, "preload");
+  // The registry's preload table is the one require reads, whatever scripts did to
+  // the global "package".
+  luaL_getsubtable(L_, LUA_REGISTRYINDEX, LUA_PRELOAD_TABLE);
+  lua_pushlstring(L_, name.data(), name.size());
   lua_pushcfunction(L_, initializer);
-  lua_setfield(L_, -2, name.c_str());
-  lua_pop(L_, 2);
+  lua_rawset(L_, -3);
+  lua_pop(L_, 1);
 }
 
 void LuaEnvironment::AddLoader(CustomLoader loader) {

@@ -110,6 +110,19 @@ TEST(LuaEnvironmentTest, BuiltinsComeBeforeLoadersAndLoadersInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"first:both", "first:other", "second:other"}));
 }
 
+TEST(LuaEnvironmentTest, LoadersAndBuiltinsAreAddedWhateverScriptsDidToPackage) {
+  LuaEnvironment env;
+  env.DoString("package = nil");
+  env.AddBuildin("answer", OpenAnswer);
+  env.AddLoader([](std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name != "late") return std::nullopt;
+    return Bytes("return 'late'");
+  });
+  env.DoString("a = require('answer').answer; b = require('late')");
+  EXPECT_EQ(env.Global().Get<int>("a"), 42);
+  EXPECT_EQ(env.Global().Get<std::string>("b"), "late");
+}
+
 TEST(LuaEnvironmentTest, NoFileSystemSearchers) {
   const auto dir = std::filesystem::temp_directory_path() / "korvel_lua_env_test";
   std::filesystem::create_directories(dir);
