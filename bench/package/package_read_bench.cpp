@@ -2,8 +2,11 @@
 // half random bytes) through PackageLoader: open each file, decipher, open the zip, inflate
 // every entry. Compared, in the same run, with its natural limit: a plain RC4 loop over the
 // same enciphered bytes plus a plain zlib inflate of the same deflate streams. The
-// ColdVsLimit benchmark interleaves both and reports their ratio (goal: at most 1.3).
+// ColdVsLimit benchmark interleaves both and reports their ratio (goal: at most 1.3). Its
+// verified form checks every package against the manifest, and its limit adds one plain MD5
+// pass over the package files.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -146,9 +149,16 @@ void PlainRC4(const std::string& key, std::uint8_t* data, std::size_t size) {
   }
 }
 
-std::uint64_t RawLimit(const Fixture& fixture) {
+std::uint64_t RawLimit(const Fixture& fixture, bool verify = false) {
   std::uint64_t total = 0;
   for (const auto& package : fixture.packages) {
+    if (verify) {
+      unsigned char digest[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      EVP_Digest(package.enciphered.data(), package.enciphered.size(), digest, &length, EVP_md5(),
+                 nullptr);
+      benchmark::DoNotOptimize(digest);
+    }
     std::vector<std::uint8_t> copy = package.enciphered;
     PlainRC4(package.key, copy.data(), copy.size());
     benchmark::DoNotOptimize(copy.data());
@@ -201,14 +211,15 @@ void BM_RawRC4PlusInflate(benchmark::State& state) {
 // Interleaves the reader and the limit so both see the same machine state; reports the best
 // time of each and their ratio.
 void BM_PackageSetColdVsLimit(benchmark::State& state) {
-  Scope scope(false);
+  const bool verify = state.range(0) != 0;
+  Scope scope(verify);
   using Clock = std::chrono::steady_clock;
   double bestLoader = 1e30, bestLimit = 1e30;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     benchmark::DoNotOptimize(ReadThroughLoader(TheFixture()));
     const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(RawLimit(TheFixture()));
+    benchmark::DoNotOptimize(RawLimit(TheFixture(), verify));
     const auto t2 = Clock::now();
     bestLoader = std::min(bestLoader, std::chrono::duration<double, std::milli>(t1 - t0).count());
     bestLimit = std::min(bestLimit, std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -221,6 +232,6 @@ void BM_PackageSetColdVsLimit(benchmark::State& state) {
 BENCHMARK(BM_PackageSetCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageSetColdVerified)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRC4PlusInflate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PackageSetColdVsLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PackageSetColdVsLimit)->ArgName("verified")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

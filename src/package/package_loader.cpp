@@ -88,13 +88,15 @@ std::shared_ptr<ZipArchive> PackageLoader::FindZipFile(const std::string& name) 
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return nullptr;
 
+  // The bytes are read once and checked as read, so the package opened is the one verified
+  // even if the file is replaced meanwhile.
+  std::vector<std::uint8_t> bytes = ReadWholeFile(file);
   if (state.packageManifest &&
-      !state.packageManifest->Matches(packageName, Hash::FileMD5(file.string()))) {
+      !state.packageManifest->Matches(packageName, Hash::BytesMD5(bytes))) {
     Log::Error("package verify failed: " + packageName);
     return nullptr;
   }
 
-  std::vector<std::uint8_t> bytes = ReadWholeFile(file);
   Crypto::RC4(PackageConfig::HashPath(packageName, true)).XORKeyStreamInPlace(bytes);
   auto archive = ZipArchive::Open(std::move(bytes), packageName);
   state.zipFileDict_.emplace(packageName, archive);
