@@ -58,9 +58,21 @@ TEST_F(ConfigInstanceTest, LoadsOnceAndLogsMissesToTheEngine) {
 TEST_F(ConfigInstanceTest, FailedHeaderCheckYieldsNullAndRetries) {
   auto damaged = GoodFile();
   damaged.back() ^= 1;
-  WritePackages(damaged);
-  EXPECT_EQ(Config::Instance(), nullptr);
-  EXPECT_EQ(Count("combin file crack!", Engine::ConsoleEntryKind::Error), 1);
+  // "TT", version 3, and a digest that matches the body.
+  const testing::Bytes body = WriteTableBody(Config{});
+  TableWriter version3;
+  version3.WriteString("TT");
+  version3.WriteInt32(3);
+  version3.WriteString(Config::GetBuildID());
+  version3.WriteString(BodyDigest(body));
+  version3.WriteBytes(body);
+  for (const auto& file : {damaged, version3.Take()}) {
+    Engine::Console::ClearEntries();
+    WritePackages(file);
+    EXPECT_EQ(Config::Instance(), nullptr);
+    EXPECT_EQ(Config::Instance(), nullptr);  // read and checked again
+    EXPECT_EQ(Count("combin file crack!", Engine::ConsoleEntryKind::Error), 2);
+  }
   WritePackages(GoodFile());
   ASSERT_NE(Config::Instance(), nullptr);
   EXPECT_EQ(Config::Instance()->Tower.size(), 1u);
