@@ -33,6 +33,10 @@ std::string DescribeApi(lua_State* L) {
       text += "\n";
     }
   }
+  std::vector<const MemberInfo*> functions;
+  for (const MemberInfo& function : StateOf(L)->functions) functions.push_back(&function);
+  std::stable_sort(functions.begin(), functions.end(), [](auto* a, auto* b) { return a->name < b->name; });
+  for (const MemberInfo* function : functions) text += "function " + function->name + function->signature + "\n";
   return ResolveTypeNames(text);
 }
 

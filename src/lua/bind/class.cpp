@@ -306,6 +306,16 @@ void Record(ClassInfo& cls, std::string name, MemberKind kind, std::string signa
   cls.members.push_back({std::move(name), kind, std::move(signature)});
 }
 
+void RecordFunction(lua_State* L, const std::string& path, const OverloadSet& set) {
+  BridgeState* state = StateOf(L);
+  const auto dot = path.rfind('.');
+  ClassInfo* owner = dot == std::string::npos ? nullptr : state->FindByName(std::string_view(path).substr(0, dot));
+  for (const auto& overload : set.overloads) {
+    if (owner) owner->members.push_back({path.substr(dot + 1), MemberKind::StaticMethod, overload->signature});
+    else state->functions.push_back({path, MemberKind::StaticMethod, overload->signature});
+  }
+}
+
 void SetEnumValue(lua_State* L, ClassInfo& cls, const std::string& name, lua_Integer value) {
   HostScope scope(L);
   PushClassTable(L, cls);

@@ -49,6 +49,8 @@ OverloadSet* MetaFor(lua_State* L, ClassInfo& cls, const std::string& event);
 // Records a member for the listing (replacing an entry of the same name and kind).
 void Record(ClassInfo& cls, std::string name, MemberKind kind, std::string signature);
 void SetEnumValue(lua_State* L, ClassInfo& cls, const std::string& name, lua_Integer value);
+// Records the overloads of the free function at `path` for the listing.
+void RecordFunction(lua_State* L, const std::string& path, const OverloadSet& set);
 }  // namespace detail
 
 template <typename T>
@@ -292,7 +294,8 @@ class Enum {
 // class table (Engine.Button). nullptr for anything else.
 const ClassInfo* ClassNamedBy(lua_State* L, int index);
 
-// A free function at a dotted path ("Engine.IsNull"); not part of any class listing.
+// A free function at a dotted path ("Engine.Object.IsNull"). Listed as a static method of
+// the bound class its path names, else among the listing's free functions.
 template <typename... F>
 void Function(lua_State* L, const std::string& path, F... overloads) {
   HostScope scope(L);
@@ -301,6 +304,7 @@ void Function(lua_State* L, const std::string& path, F... overloads) {
   (set->overloads.push_back(std::make_unique<OverloadOf<void, F>>(std::move(overloads))), ...);
   PushOverloadSet(L, set);
   SetPath(L, path);
+  detail::RecordFunction(L, path, *set);
 }
 
 }  // namespace Korvel::LuaBind

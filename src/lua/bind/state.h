@@ -132,6 +132,8 @@ class BridgeState {
   ClassInfo* Find() const { return Find(TypeSlot<T>::value); }
   // Every bound class in registration order.
   const std::vector<std::unique_ptr<ClassInfo>>& Classes() const { return classes_; }
+  // Free functions outside any bound class, for the listing: name = the dotted path.
+  std::vector<MemberInfo> functions;
 
   template <typename T, typename... A>
   T* Keep(A&&... args) {

@@ -103,6 +103,8 @@ class BridgeTest : public ::testing::Test {
         .StaticField("Population", &Animal::Population)
         .Static("Make", &Animal::Make);
     Class<Dog>(L, "Test.Dog").Base<Animal>().Constructor<>().Method("Fetch", &Dog::Fetch);
+    Function(L, "Test.Animal.Twice", [](int n) { return 2 * n; });
+    Function(L, "Test.tools.Join", [](const std::string& a, const std::string& b) { return a + b; });
   }
   void TearDown() override { CloseState(L); }
 
@@ -298,13 +300,17 @@ TEST_F(BridgeTest, ReferencesOutliveTheirEnvironment) {
 
 TEST_F(BridgeTest, ApiListsEveryMemberWithItsKind) {
   const std::string api = DescribeApi(L);
+  EXPECT_EQ(Eval<int>("Test.Animal.Twice(4)"), 8);
+  EXPECT_EQ(Eval<std::string>("Test.tools.Join('a', 'b')"), "ab");
   for (const char* line : {"class Test.Dog : Test.Animal\n", "  method Fetch(Test.Animal) -> string\n",
                            "  property Legs: integer\n", "  readonly property Loud: string\n",
                            "  readonly field Id: integer\n", "  event OnFed: Event(integer)\n",
                            "  slot Callback: function\n", "  list Numbers: List<integer>\n",
                            "  map Scores: Map<string, integer>\n", "  static field Population: integer\n",
                            "  static method Make(string) -> Test.Animal\n", "enum Test.Mood\n",
-                           "  value Angry = 7\n", "value Test.Point\n", "  constructor New(number, number) -> Test.Point\n"}) {
+                           "  value Angry = 7\n", "value Test.Point\n", "  constructor New(number, number) -> Test.Point\n",
+                           "  static method Twice(integer) -> integer\n",
+                           "function Test.tools.Join(string, string) -> string\n"}) {
     EXPECT_NE(api.find(line), std::string::npos) << line << "\nin\n" << api;
   }
 }
