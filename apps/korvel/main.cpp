@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <map>
+#include <string>
 
 #include "command.h"
 #include "engine/console.h"
@@ -15,6 +16,21 @@ std::vector<Command>& Commands() {
   return commands;
 }
 
+namespace {
+
+// "korvel", or "korvel tables build": the deepest command the arguments reached, so a usage
+// message names the command whose help explains it.
+std::string ParsedCommand(CLI::App& app) {
+  std::string path = app.get_name();
+  for (CLI::App* at = &app;;) {
+    const auto parsed = at->get_subcommands();
+    if (parsed.empty()) return path;
+    at = parsed.front();
+    path += " " + at->get_name();
+  }
+}
+
+}  // namespace
 }  // namespace korvel_cli
 
 int main(int argc, char** argv) {
@@ -40,8 +56,13 @@ int main(int argc, char** argv) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
       return app.exit(error);
     }
-    std::cerr << "korvel: " << error.what() << "\n";
-    std::cerr << "Run with --help for more information.\n";
+    const std::string command = ParsedCommand(app);
+    if (command == "korvel" && argc > 1 && argv[1][0] != '-') {
+      std::cerr << "korvel: unknown command '" << argv[1] << "'\n";
+    } else {
+      std::cerr << command << ": " << error.what() << "\n";
+    }
+    std::cerr << "Run '" << command << " --help' for more information.\n";
     return kExitUsage;
   }
 
@@ -53,6 +74,9 @@ int main(int argc, char** argv) {
       return kExitUsage;
     } catch (const std::exception& error) {
       std::cerr << "korvel " << sub->get_name() << ": " << error.what() << "\n";
+      return kExitFailure;
+    } catch (...) {
+      std::cerr << "korvel " << sub->get_name() << ": failed with an unknown error\n";
       return kExitFailure;
     }
   }

@@ -1,0 +1,141 @@
+// The korvel CLI end to end: --version, --help on every command and subcommand, exit code 2
+// with the message on standard error for bad usage, and korvel demo on the build's demo
+// content (exit 0 with the run logged, exit 1 when the work fails).
+#include <gmock/gmock.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KorvelCliTest : public ::testing::Test {
+ protected:
+  KorvelCliTest()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("korvel-cli-test-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~KorvelCliTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  ToolRun Korvel(const std::string& arguments) const {
+    const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
+    const std::string korvel =
+        std::string(binaryDir && *binaryDir ? binaryDir : KORVEL_TEST_BINARY_DIR) +
+        "/apps/korvel/korvel";
+    const auto out = dir_ / "stdout";
+    const auto err = dir_ / "stderr";
+    const std::string command = "'" + korvel + "' " + arguments + " </dev/null >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
+  }
+
+  // The names listed under "Subcommands:" in a help text.
+  static std::vector<std::string> Subcommands(const std::string& help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    bool inList = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("Subcommands:")) {
+        inList = true;
+      } else if (inList && line.starts_with("  ")) {
+        names.push_back(line.substr(2, line.find(' ', 2) - 2));
+      } else if (inList && !line.empty()) {
+        inList = false;
+      }
+    }
+    return names;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+TEST_F(KorvelCliTest, VersionAndHelpOfEveryCommand) {
+  const ToolRun version = Korvel("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out, StartsWith("korvel "));
+
+  const ToolRun top = Korvel("--help");
+  ASSERT_EQ(top.exitCode, 0);
+  std::vector<std::string> commands = Subcommands(top.out);
+  ASSERT_THAT(commands, ::testing::Contains("demo"));
+  // Walk nested commands too ("tables build").
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const ToolRun help = Korvel(commands[i] + " --help");
+    EXPECT_EQ(help.exitCode, 0) << commands[i];
+    EXPECT_THAT(help.out, HasSubstr("Usage:")) << commands[i];
+    EXPECT_THAT(help.err, IsEmpty()) << commands[i];
+    for (const auto& nested : Subcommands(help.out)) commands.push_back(commands[i] + " " + nested);
+  }
+}
+
+TEST_F(KorvelCliTest, BadUsageExitsTwoWithTheMessageOnStandardError) {
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "korvel: A subcommand is required"},
+      {"nosuch", "korvel: unknown command 'nosuch'"},
+      {"demo --bogus", "korvel demo: The following argument was not expected: --bogus"},
+      {"demo --seconds abc", "korvel demo: Could not convert"},
+      {"demo --seconds 0", "korvel demo: --seconds must be above 0"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = Korvel(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_THAT(run.out, IsEmpty()) << c.arguments;
+    EXPECT_THAT(run.err, StartsWith(c.message)) << c.arguments;
+  }
+}
+
+TEST_F(KorvelCliTest, DemoRunsTheDemoSceneForTheGivenGameTime) {
+  const ToolRun run = Korvel("demo --seconds 2 --seed 3");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, IsEmpty()) << "the log goes to standard error";
+  EXPECT_THAT(run.err, HasSubstr("demo: scene 'Demo' loaded"));
+  EXPECT_THAT(run.err, HasSubstr("loaded 2 templates"));
+  EXPECT_THAT(run.err, HasSubstr(": spawned "));
+  EXPECT_THAT(run.err, HasSubstr("demo: done after 120 frames and 2 s of game time"));
+  EXPECT_EQ(Korvel("demo --seconds 2 --seed 3").err.size(), run.err.size())
+      << "the same seed gives the same run";
+}
+
+TEST_F(KorvelCliTest, DemoFailuresExitOneWithTheReason) {
+  const ToolRun missingScene = Korvel("demo --scene Scenes/Nothing");
+  EXPECT_EQ(missingScene.exitCode, 1);
+  EXPECT_THAT(missingScene.err, HasSubstr("korvel demo: Load Scenes/Nothing failed: "));
+
+  const ToolRun missingRoot = Korvel("demo --content /nonexistent/korvel-content");
+  EXPECT_EQ(missingRoot.exitCode, 1);
+  EXPECT_THAT(missingRoot.err, HasSubstr("catalog.json"));
+}
+
+}  // namespace
