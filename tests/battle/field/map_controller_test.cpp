@@ -9,6 +9,7 @@
 
 #include "battle/field/battle_data.h"
 #include "battle/field/map_fixture.h"
+#include "battle/field/route_search_literal.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
@@ -101,6 +102,56 @@ TEST_F(MapControllerTest, HexManagerStopsAtASecondCellOfTheSameName) {
   EXPECT_EQ(manager->GetHexByName("Ground11_01").Get(), cells[1]);
   EXPECT_FALSE(manager->GetHexByName("Ground21_01"));
   EXPECT_FALSE(manager->GetHexByName("plain")) << "children without a cell are not registered";
+}
+
+// HexManager's three searches on the cells of a loaded map give what the list-scanning search
+// gives from the same cell state: the answer, the route, and every cell's Father, G and H.
+TEST_F(MapControllerTest, HexManagerSearchesMatchListScanningOnALoadedMap) {
+  Load(FieldMap(8, 6));
+  struct CellState {
+    Hexagon* father;
+    float g, h;
+    bool operator==(const CellState&) const = default;
+  };
+  const auto snapshot = [&] {
+    std::vector<CellState> state;
+    for (const auto& cell : map->AllHexagon) state.push_back({cell->Father.Get(), cell->GValue, cell->HValue});
+    return state;
+  };
+  const auto restore = [&](const std::vector<CellState>& state) {
+    for (std::size_t i = 0; i < state.size(); ++i) {
+      map->AllHexagon[i]->SetFatherHexagon(state[i].father);
+      map->AllHexagon[i]->GValue = state[i].g;
+      map->AllHexagon[i]->HValue = state[i].h;
+    }
+  };
+  Battle::RouteSearchLiteral<Hexagon> literal;
+  Engine::Random::InitState(99);
+  const int count = static_cast<int>(map->AllHexagon.size());
+  for (int query = 0; query < 40; ++query) {
+    for (const auto& cell : map->AllHexagon) cell->PassFlag = Engine::Random::Range(0, 4) != 0;
+    Hexagon* from = map->AllHexagon[Engine::Random::Range(0, count)].Get();
+    Hexagon* to = query % 8 == 0 ? from : map->AllHexagon[Engine::Random::Range(0, count)].Get();
+    const bool ignorePass = query % 3 == 0;
+    const std::vector<CellState> before = snapshot();
+    std::vector<Hexagon*> expected;
+    const bool found = literal.Run(from, to,
+                                   ignorePass ? Battle::RoutePassRule::IgnorePassFlag
+                                              : Battle::RoutePassRule::SkipImpassable,
+                                   &expected);
+    const std::vector<CellState> after = snapshot();
+    restore(before);
+    if (ignorePass) {
+      EXPECT_EQ(map->_HexManager->GetRouteDis(from, to), found ? static_cast<int>(expected.size()) - 1 : -1);
+    } else if (query % 2 == 0) {
+      EXPECT_EQ(map->_HexManager->IsRouteCanPass(from, to), found);
+    } else {
+      std::vector<Hexagon*> route;
+      for (const auto& cell : map->_HexManager->SearchRoute(from, to)) route.push_back(cell.Get());
+      EXPECT_EQ(route, found ? expected : std::vector<Hexagon*>{});
+    }
+    ASSERT_TRUE(snapshot() == after) << "query " << query;
+  }
 }
 
 TEST_F(MapControllerTest, ShowRenderBeforeTheFirstFrameHidesBothRenderersWhenTheCellRuns) {
