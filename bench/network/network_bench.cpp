@@ -208,6 +208,7 @@ void SessionBulk(benchmark::State& state) {
   const Bytes block = RandomBytes(kBlock);
   std::int64_t serverTarget = session.server.ReceivedBytes();
   double seconds = 0;
+  double rc4 = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     std::size_t sent = 0;
@@ -224,15 +225,17 @@ void SessionBulk(benchmark::State& state) {
     const double s = Seconds(Clock::now() - start);
     seconds += s;
     state.SetIterationTime(s);
+    // The cipher alone over the same bytes, right after, so that both see the same load.
+    rc4 += Rc4Seconds(total);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
-  const double rc4 = Rc4Seconds(total) * static_cast<double>(state.iterations());
   state.counters["vs_plain_rc4"] = rc4 / seconds;
 }
 BENCHMARK(SessionBulk)
     ->Name("Bulk/Session")
     ->Arg(TcpConnection::kSocketBufferSize)
     ->Arg(1024 * 1024)
+    ->Arg(4 * 1024 * 1024)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
