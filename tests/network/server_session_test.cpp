@@ -53,9 +53,11 @@ TEST(SessionRegistry, RefusesWhatItCannotResume) {
   unknown.replace(0, unknown.find('\n'), "999");
   EXPECT_EQ(Status(server.Handshake(unknown)), "0\n404");
 
-  // A proof that does not match.
+  // A proof of the right length that does not match (the count is fresh, so only the
+  // proof is wrong).
   std::string forged = client.ResumeRequest();
-  forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  char& digit = forged[forged.size() - 6];
+  digit = digit == 'A' ? 'B' : 'A';
   EXPECT_EQ(Status(server.Handshake(forged)), "0\n403");
 
   // The client missed more than the server's ring of 8 holds.
