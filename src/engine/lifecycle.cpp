@@ -450,6 +450,9 @@ void Lifecycle::ResetWorld() {
     for (const auto& object : world.objects) {
       if (!object->transform().Parent()) roots.emplace_back(object.get());
     }
+    // Every root goes in this round, so the scenes' lists are emptied first rather than
+    // searched once per root.
+    for (const auto& scene : world.scenes) scene->roots_.clear();
     for (const auto& root : roots) {
       if (SceneObject* object = root.Get()) DestroyObjectNow(*object);
     }

@@ -15,8 +15,15 @@ std::vector<Ref<SceneObject>> Scene::RootObjects() const {
 void Scene::DestroyNow() {
   auto& world = detail::GetWorld();
   loaded_ = false;
-  for (const auto& root : RootObjects()) {
-    if (SceneObject* object = root.Get()) detail::Lifecycle::DestroyObjectNow(*object);
+  // The list is emptied before the roots go, so each removal is not a search of the rest;
+  // a root that a destruction hook adds meanwhile is taken by the next round (a bound keeps a
+  // hook that always does from hanging).
+  for (int round = 0; round < 64 && !roots_.empty(); ++round) {
+    const auto roots = RootObjects();
+    roots_.clear();
+    for (const auto& root : roots) {
+      if (SceneObject* object = root.Get()) detail::Lifecycle::DestroyObjectNow(*object);
+    }
   }
   roots_.clear();
   if (world.active == this) world.active = nullptr;

@@ -42,19 +42,10 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
       // A plain transform turns into a RectTransform in place: same place, same hierarchy.
       incoming->owner_ = this;
       incoming->TakeOver(*transform_);
-      Transform* previous = transform_;
       transform_ = incoming;
-      if (previous->updateSlot_ < world.components.size() &&
-          world.components[previous->updateSlot_] == previous) {
-        world.components[previous->updateSlot_] = nullptr;
-        world.componentGaps = true;
-      }
       components_[0].swap(component);  // `component` now owns the previous transform
       component.reset();
       Component* added = components_[0].get();
-      added->updateSlot_ = world.components.size();
-      world.components.push_back(added);
-      world.pendingStart.emplace_back(added);
       const Ref<Component> result(added);
       detail::Lifecycle::Refresh(*added);
       return result;
@@ -67,9 +58,13 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* added = component.get();
   added->owner_ = this;
   components_.push_back(std::move(component));
-  added->updateSlot_ = world.components.size();
-  world.components.push_back(added);
-  world.pendingStart.emplace_back(added);
+  // Transforms have no per-frame hooks; keeping them out of the pass list halves a frame's
+  // walk over a typical scene.
+  if (!dynamic_cast<Transform*>(added)) {
+    added->updateSlot_ = world.components.size();
+    world.components.push_back(added);
+    world.pendingStart.emplace_back(added);
+  }
   const Ref<Component> result(added);
   detail::Lifecycle::Refresh(*added);
   return result;
