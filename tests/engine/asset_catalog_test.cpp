@@ -2,7 +2,12 @@
 // kind of fault.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "engine/asset_catalog.h"
+#include "engine/camera.h"
 #include "probe_component.h"
 #include "test_content_root.h"
 
@@ -181,6 +186,42 @@ TEST_F(AssetCatalogTest, MalformedJsonAndMissingFilesNameTheFile) {
   const std::string parse = ErrorOf("{ \"templates\": ");
   EXPECT_THAT(parse, ::testing::HasSubstr("syntax error"));
   EXPECT_THAT(parse, ::testing::Not(::testing::HasSubstr("[json.exception")));
+}
+
+// The example of docs/assets.md must stay a catalog the engine reads.
+class DocumentedExampleTest : public AssetCatalogTest {
+ protected:
+  // Stand-ins with the names and fields of the demo's own types, which live in the CLI.
+  struct Fade : Component {
+    float lifetime = 1;
+  };
+  struct Director : Component {
+    std::string effectsKey;
+    std::int32_t groundMask = 0;
+    Ref<Camera> view;
+  };
+};
+
+TEST_F(DocumentedExampleTest, TheCatalogExampleReads) {
+  const char* source = std::getenv("KORVEL_SOURCE_DIR");
+  if (!source || !*source) GTEST_SKIP() << "KORVEL_SOURCE_DIR is not set";
+  std::ifstream in(std::string(source) + "/docs/assets.md");
+  const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto begin = doc.find("```json\n");
+  ASSERT_NE(begin, std::string::npos) << "docs/assets.md has no JSON example";
+  const auto end = doc.find("```", begin + 8);
+  ASSERT_NE(end, std::string::npos);
+
+  ComponentRegistry::Register<Fade>("KorvelDemo.Fade").Field("lifetime", &Fade::lifetime);
+  ComponentRegistry::Register<Director>("KorvelDemo.Director")
+      .Field("effectsKey", &Director::effectsKey)
+      .Field("groundMask", &Director::groundMask)
+      .Field("view", &Director::view);
+  content.Write("catalog.json", doc.substr(begin + 8, end - begin - 8));
+  std::shared_ptr<const AssetCatalog> catalog;
+  ASSERT_NO_THROW(catalog = AssetCatalog::LoadContentRoot(content.root()));
+  EXPECT_EQ(catalog->FindAll(AssetKind::Template, "effects").size(), 1u);
+  EXPECT_NE(catalog->Find(AssetKind::Scene, "Scenes/Demo"), nullptr);
 }
 
 }  // namespace
