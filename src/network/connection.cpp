@@ -16,8 +16,11 @@ const char* ToString(Event::Type type) {
 }
 
 void Connection::AddEvent(Event ev) {
-  std::lock_guard guard(lock_);
-  eventList_.push_back(std::move(ev));
+  {
+    std::lock_guard guard(lock_);
+    eventList_.push_back(std::move(ev));
+  }
+  if (notify_) notify_();
 }
 
 void Connection::ConnectCompleted(bool connected) {

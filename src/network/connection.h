@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -38,9 +39,16 @@ class Connection {
   // The pending events in order, handing over the list; nothing when none is pending.
   std::optional<std::vector<Event>> GetEventList();
 
+  // Called after each appended event, outside the list's lock, on the appending thread; lets
+  // the consumer wake up at once instead of at its next poll. Set before the first Connect.
+  void SetEventNotify(std::function<void()> notify) { notify_ = std::move(notify); }
+
  protected:
   std::mutex lock_;
   std::vector<Event> eventList_;
+
+ private:
+  std::function<void()> notify_;
 };
 
 }  // namespace Korvel::Network

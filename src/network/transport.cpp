@@ -19,6 +19,7 @@ Transport::Transport(std::unique_ptr<Connection> connection)
   reuseProtocol_ = std::make_unique<GosconnProtocol>(
       kReuseBufferSize, [this](Bytes data) { return SendDirect(std::move(data)); },
       [this] { StopReuse(); });
+  connection_->SetEventNotify([this] { Wake(); });
   running_ = true;
   thread_ = std::thread([this] { Run(); });
 }
@@ -29,10 +30,19 @@ void Transport::Connect(const std::string& addr, int port) { AddRequest(ReqConne
 void Transport::Disconnect() { AddRequest(ReqDisconnect{}); }
 void Transport::Send(Bytes data) { AddRequest(ReqSend{std::move(data)}); }
 
+// Requests wait for the next turn, so that what one frame sends goes out as one write.
 void Transport::AddRequest(Request request) {
   std::lock_guard guard(lock_);
   requestList_.push_back(std::move(request));
   flushed_ = false;
+}
+
+void Transport::Wake() {
+  {
+    std::lock_guard guard(lock_);
+    wake_ = true;
+  }
+  wakeSignal_.notify_one();
 }
 
 bool Transport::Flushed() const {
@@ -53,7 +63,12 @@ void Transport::Run() {
     } catch (const std::exception& error) {
       Log::Error(error.what());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A turn every millisecond, and at once when the socket reports something: a completed
+    // write lets the next one start without waiting out the sleep.
+    std::unique_lock guard(lock_);
+    wakeSignal_.wait_for(guard, std::chrono::milliseconds(1),
+                         [this] { return wake_ || !running_.load(std::memory_order_acquire); });
+    wake_ = false;
   }
 }
 
@@ -139,7 +154,11 @@ void Transport::StopReuse() { connection_->ReuseFailed(); }
 
 void Transport::Dispose() {
   if (disposed_) return;
-  running_.store(false, std::memory_order_release);
+  {
+    std::lock_guard guard(lock_);
+    running_.store(false, std::memory_order_release);
+  }
+  wakeSignal_.notify_one();
   if (thread_.joinable()) thread_.join();
   if (connection_) connection_->Dispose();
   sendStream_.clear();

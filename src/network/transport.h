@@ -1,14 +1,17 @@
 // Moves bytes between the main thread and one TCP connection to the game server through the
 // resumable session. The main thread posts requests (connect, disconnect, send) and takes
-// the produced events once per frame; a worker thread, polling every millisecond, executes
-// the requests, runs the socket's events through the session protocol, and writes queued
-// application data as one encrypted block whenever no application write is in flight.
+// the produced events once per frame; a worker thread, turning every millisecond and at once
+// when the socket reports an event, executes the requests, runs the socket's events through
+// the session protocol, and writes queued application data as one encrypted block whenever
+// no application write is in flight. Requests wait for the next turn, so what one frame
+// sends is written together.
 //
 // Thread safety: Connect, Disconnect, Send and GetEventList may be called from any thread
 // (each takes the lock for the list operation only); Dispose from one thread, not the worker.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +73,7 @@ class Transport {
 
  private:
   void AddRequest(Request request);
+  void Wake();
   void Run();
   void RunTurn();
   void DispatchEventList(std::vector<Event>& events);
@@ -86,6 +90,8 @@ class Transport {
   int writesInFlight_ = 0;  // socket writes started and not completed; worker only
   mutable std::mutex lock_;
   bool flushed_ = false;  // guarded by lock_
+  bool wake_ = false;     // guarded by lock_: work arrived since the worker's last turn
+  std::condition_variable wakeSignal_;
   std::atomic<bool> running_{false};
   std::thread thread_;
   bool disposed_ = false;

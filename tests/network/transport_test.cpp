@@ -138,6 +138,7 @@ TEST_F(FakeTransportTest, SendingResumesAfterALossWithAWriteInFlight) {
   ASSERT_TRUE(WaitForWrites(5));
   EXPECT_EQ(Plain(3), ToBytes("lost"));
   EXPECT_EQ(Plain(4), ToBytes("after"));
+  log.Settle(10ms);
   EXPECT_EQ(log.types, (std::vector<Type>{Type::kConnected, Type::kDisconnected, Type::kConnected}));
 }
 
