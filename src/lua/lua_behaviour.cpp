@@ -120,17 +120,36 @@ void LuaBehaviour::OnEnable() {
   }
 }
 
+// A failing OnDisable or OnDestroy callback still reaches the engine's error log, but the
+// component's own clean-up runs first: ticks of a disabled or destroyed component must not
+// keep running.
 void LuaBehaviour::OnDisable() {
-  Notify("OnDisable");
-  for (auto& [name, callback] : callbackDict_) {
-    if (IsTickName(name)) Unsubscribe(name, callback);
+  auto unsubscribe = [this] {
+    for (auto& [name, callback] : callbackDict_) {
+      if (IsTickName(name)) Unsubscribe(name, callback);
+    }
+  };
+  try {
+    Notify("OnDisable");
+  } catch (...) {
+    unsubscribe();
+    throw;
   }
+  unsubscribe();
 }
 
 void LuaBehaviour::OnDestroy() {
-  Notify("OnDestroy");
-  RemoveAllCallback();
-  scriptInstance_ = {};
+  auto forget = [this] {
+    RemoveAllCallback();
+    scriptInstance_ = {};
+  };
+  try {
+    Notify("OnDestroy");
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
 }
 
 }  // namespace Korvel

@@ -223,6 +223,33 @@ TEST_F(LuaBehaviourTest, CallbackErrorsReachTheTickAndOthersGoOn) {
   Run("assert(Korvel ~= nil)");
 }
 
+TEST_F(LuaBehaviourTest, FailingDisableOrDestroyCallbackStillStopsTheTicks) {
+  loader->files["Scripts/stubborn.lua"] = R"(
+    return function(view, args)
+      local b = view.behaviour
+      b:RegisterCallback('Update', function() ticks = (ticks or 0) + 1 end)
+      b:RegisterCallback(args.hook, function() error(args.hook .. ' failed') end)
+      return {}
+    end)";
+  auto& onUpdate = Korvel::UpdateManager::Instance()->OnUpdate;
+  for (const char* hook : {"OnDisable", "OnDestroy"}) {
+    SCOPED_TRACE(hook);
+    Engine::Console::ClearEntries();
+    Run("ticks = 0");
+    auto behaviour = Make("stubborn", std::string("{ hook = '") + hook + "' }");
+    Steps(2);
+    ASSERT_EQ(onUpdate.Count(), 1u);
+    if (std::string(hook) == "OnDisable") behaviour->SetEnabled(false);
+    else Engine::Object::Destroy(&behaviour->sceneObject());
+    Steps(1);
+    EXPECT_NE(ConsoleErrors().find(std::string(hook) + " failed"), std::string::npos) << ConsoleErrors();
+    EXPECT_EQ(onUpdate.Count(), 0u);
+    const int ticks = Global<int>("ticks");
+    Steps(2);
+    EXPECT_EQ(Global<int>("ticks"), ticks);
+  }
+}
+
 TEST_F(LuaBehaviourTest, DisableDuringShutdownWithoutUpdateManager) {
   auto behaviour = Make("ui.view");
   Steps(1);
