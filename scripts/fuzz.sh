@@ -3,7 +3,8 @@
 # for a bounded time: FUZZ_SECONDS each (default 60). New inputs go to
 # build-fuzz/fuzz/corpus/<target>; checked-in seeds are read from fuzz/<target>_corpus;
 # fuzz/<target>.dict is passed as a dictionary when present; crashes land in
-# build-fuzz/fuzz/artifacts/<target>/. FUZZ_ONLY, a grep pattern, picks the targets to run.
+# build-fuzz/fuzz/artifacts/<target>/. FUZZ_ONLY, a grep pattern, picks the targets to run;
+# BUILD_DIR picks the build tree and JOBS the build's parallelism (default: every core).
 # Exits 1 when any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ build_dir=${BUILD_DIR:-build-fuzz}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVEL_FUZZ=ON -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --target fuzz_all -j "$(nproc)"
+cmake --build "$build_dir" --target fuzz_all -j "${JOBS:-$(nproc)}"
 
 status=0
 while read -r target; do
