@@ -89,7 +89,8 @@ TEST_F(LogTest, TargetsFilterByTheirOwnLevel) {
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(AfterStamp(entries[2].text), "f");
 
-  // Writing from several threads at once loses no line.
+  // Writing from several threads at once loses no line, also while targets are registered
+  // (those take no line: their level is above every level written here).
   target->lines.clear();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -97,6 +98,13 @@ TEST_F(LogTest, TargetsFilterByTheirOwnLevel) {
       for (int i = 0; i < 500; ++i) Log::Fatal("t", i);
     });
   }
+  threads.emplace_back([] {
+    for (int i = 0; i < 50; ++i) {
+      auto silent = std::make_shared<RecordingLogger>();
+      silent->Level = static_cast<LogLevel>(100);
+      Log::AddLogger(silent);
+    }
+  });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(target->lines.size(), 2000u);
 }
