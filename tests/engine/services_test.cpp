@@ -1,4 +1,5 @@
-// Frame services beside the object model: the seeded random generator and saved preferences.
+// Frame services beside the object model: the seeded random generator, saved preferences and
+// the device id.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -98,6 +99,22 @@ TEST_F(PreferencesTest, ADamagedFileIsReportedAndReadAsEmpty) {
   Preferences::Reload();
   EXPECT_EQ(Preferences::GetInt("Level", 5), 5);
   EXPECT_FALSE(Console::Entries().empty());
+}
+
+// The device id lives in the data directory, like the preferences.
+using DeviceIdTest = PreferencesTest;
+
+TEST_F(DeviceIdTest, IsMadeOnceAndReadBackFromTheDataDirectory) {
+  const std::string id = Platform::DeviceId();
+  EXPECT_THAT(id, ::testing::MatchesRegex("[0-9a-f]{32}"));
+  EXPECT_EQ(Platform::DeviceId(), id);
+  Platform::SetDataDirectory(folder_.root());  // forgets the id in memory
+  EXPECT_EQ(Platform::DeviceId(), id) << "a later run of the same device reads the same id";
+
+  TestContentRoot otherDevice;
+  Platform::SetDataDirectory(otherDevice.root());
+  EXPECT_NE(Platform::DeviceId(), id);
+  Platform::SetDataDirectory(folder_.root());
 }
 
 }  // namespace
