@@ -1,6 +1,7 @@
 // Lifecycle order, deferred destruction and Ref, and delayed calls.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/scene_object.h"
@@ -220,6 +221,23 @@ TEST_F(EngineTest, RealTimeIgnoresTheScaleAndBadSettingsAreRefused) {
   EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.25f / 60.0f);
   EXPECT_THROW(Time::SetTimeScale(-1), std::invalid_argument);
   EXPECT_THROW(Time::SetFixedDeltaTime(0), std::invalid_argument);
+}
+
+// Only lower bounds here: a sleep lasts at least as long as asked, however busy the machine.
+TEST(RealTimeRuntime, SleepsToTheTargetRateAndCountsTheTimeThatPassed) {
+  Runtime runtime(RuntimeOptions{.frameDeltaTime = 0.01f, .realTime = true});
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t frames = runtime.RunFor(0.05);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LE(frames, 6) << "no frame is shorter than the target frame time";
+  EXPECT_GE(wall, 0.01 * static_cast<double>(frames - 1) - 1e-3);
+  EXPECT_GE(Time::UnscaledTimeAsDouble(), 0.05 - 1e-6);
+  EXPECT_GE(Time::UnscaledDeltaTime(), 0.01f - 1e-4f);
+
+  // An explicit frame time never sleeps, in either mode.
+  const double before = Time::UnscaledTimeAsDouble();
+  runtime.Step(0.25f);
+  EXPECT_NEAR(Time::UnscaledTimeAsDouble() - before, 0.25, 1e-6);
 }
 
 // ---- delayed calls ----
