@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_directory.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -45,15 +47,6 @@ std::string ReadText(const std::filesystem::path& file) {
 
 class MapCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("korvel-map-command-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
 
   ToolRun Korvel(const std::string& arguments) {
     const std::string korvel = Env("KORVEL_BINARY_DIR") + "/apps/korvel/korvel";
@@ -72,7 +65,8 @@ class MapCommandTest : public ::testing::Test {
     return run;
   }
 
-  std::filesystem::path dir;
+  const Korvel::Testing::ScratchDirectory scratch{"korvel-map-command"};
+  const std::filesystem::path dir = scratch.Path();
 };
 
 XY Point(const Json& value) { return {value[0].get<int>(), value[1].get<int>()}; }

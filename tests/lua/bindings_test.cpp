@@ -16,6 +16,7 @@
 #include "engine/test_content_root.h"
 #include "lua/bindings/bindings.h"
 #include "lua/lua_runtime_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(BindingsTest, SettingsChunkGivesTheSwitches) {
 }
 
 TEST_F(BindingsTest, AudioManagerRestoresTheSavedSwitches) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvel_audio_switches";
+  const Korvel::Testing::ScratchDirectory dir{"korvel-audio-switches"};
   std::filesystem::create_directories(dir / "LocalData");
   std::ofstream(dir / "LocalData" / "appData.bin") << "return { music = false, sound = false }";
   Engine::Platform::SetDataDirectory(dir);

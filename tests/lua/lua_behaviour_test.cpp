@@ -10,6 +10,7 @@
 #include "engine/scene_object.h"
 #include "engine/world_components.h"
 #include "lua/lua_runtime_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(LuaBehaviourTest, DisableDuringShutdownWithoutUpdateManager) {
 }
 
 TEST_F(LuaBehaviourTest, AuthoredInACatalogTemplate) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvel_lua_behaviour_catalog";
+  const Korvel::Testing::ScratchDirectory dir{"korvel-lua-behaviour-catalog"};
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "catalog.json") << R"({
     "templates": {

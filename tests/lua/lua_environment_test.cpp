@@ -10,6 +10,7 @@
 #include "engine/platform.h"
 #include "lua/bind/class.h"
 #include "lua/lua_loader.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(LuaEnvironmentTest, LoadersAndBuiltinsAreAddedWhateverScriptsDidToPackage) 
 }
 
 TEST(LuaEnvironmentTest, NoFileSystemSearchers) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvel_lua_env_test";
+  const Korvel::Testing::ScratchDirectory dir{"korvel-lua-env-test"};
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "loose.lua") << "return 1";
   const auto saved = std::filesystem::current_path();
@@ -165,7 +166,7 @@ TEST(LuaEnvironmentTest, DisposeReportsLiveReferencesAndRefusesWhileRunning) {
 }
 
 TEST(LuaRawLoaderTest, ReadsLooseFilesRelativeToTheWorkingDirectory) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvel_raw_loader_test";
+  const Korvel::Testing::ScratchDirectory dir{"korvel-raw-loader-test"};
   std::filesystem::create_directories(dir / "Scripts/ui");
   std::filesystem::create_directories(dir / "Scripts/Shared/ui");
   std::ofstream(dir / "Scripts/ui/main.lua") << "return 'raw'";

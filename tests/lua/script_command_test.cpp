@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/scratch_directory.h"
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -30,16 +32,7 @@ std::string ReadText(const std::filesystem::path& file) {
 
 class ScriptCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("korvel-script-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "lib" / "ui");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  void SetUp() override { std::filesystem::create_directories(dir / "lib" / "ui"); }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
   ToolRun Korvel(const std::string& arguments) {
@@ -51,7 +44,8 @@ class ScriptCommandTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
   }
 
-  std::filesystem::path dir;
+  const Korvel::Testing::ScratchDirectory scratch{"korvel-script"};
+  const std::filesystem::path dir = scratch.Path();
 };
 
 TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {

@@ -14,28 +14,13 @@
 #include "engine/console.h"
 #include "package/hash_salt.h"
 #include "package/package_loader.h"
+#include "support/scratch_directory.h"
 
 namespace Korvel::Package::testing {
 
 inline constexpr const char* kTestSalt = "Abcdefghij0123456789";
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::random_device entropy;
-    path_ = std::filesystem::temp_directory_path() /
-            ("korvel-package-test-" + std::to_string(entropy()) + std::to_string(entropy()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TemporaryDirectory = Korvel::Testing::ScratchDirectory;
 
 inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

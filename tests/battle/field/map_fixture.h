@@ -19,6 +19,7 @@
 #include "engine/asset_loader.h"
 #include "engine/camera.h"
 #include "engine/scene_object.h"
+#include "support/scratch_directory.h"
 #include "table/config.h"
 
 namespace BattleTest {
@@ -74,7 +75,8 @@ inline table::MapDefine FieldMap(std::int32_t sizeX, std::int32_t sizeY) {
 
 struct MapFixture : ::testing::Test {
   BattleWorld world;
-  std::filesystem::path root;
+  const Korvel::Testing::ScratchDirectory scratch{"korvel-map-test"};
+  const std::filesystem::path root = scratch.Path();
   Battle::MapController* map = nullptr;
   Engine::Camera* camera = nullptr;
   Engine::Transform* mapRoot = nullptr;
@@ -83,9 +85,6 @@ struct MapFixture : ::testing::Test {
 
   void SetUp() override {
     Battle::RegisterFieldComponents();
-    root = std::filesystem::temp_directory_path() /
-           ("korvel-map-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "assets");
     std::ofstream(root / "assets" / "catalog.json") << kFieldCatalog;
     Engine::AssetLoader::Main().SetContentRoot(root);
@@ -110,8 +109,6 @@ struct MapFixture : ::testing::Test {
   void TearDown() override {
     tables.reset();
     Engine::AssetLoader::Main().SetContentRoot({});
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
   }
 
   // Installs the tables for `define` and loads chapter 1, running frames until every request
