@@ -78,14 +78,30 @@ void Transport::RunTurn() {
     std::lock_guard guard(lock_);
     requests.swap(requestList_);
   }
+  // The turn's sends are gathered with one allocation; a lone send into an empty stream is
+  // taken over without a copy.
+  std::size_t incoming = 0;
+  int sends = 0;
+  for (const auto& request : requests) {
+    if (const auto* send = std::get_if<ReqSend>(&request)) {
+      incoming += send->data.size();
+      ++sends;
+    }
+  }
+  const bool takeOver = sends == 1 && sendStream_.empty();
+  if (!takeOver && incoming > 0) sendStream_.reserve(sendStream_.size() + incoming);
   for (auto& request : requests) {
     if (auto* connect = std::get_if<ReqConnect>(&request)) {
       connection_->Connect(connect->addr, connect->port);
     } else if (std::holds_alternative<ReqDisconnect>(request)) {
       connection_->Disconnect();
     } else {
-      const Bytes& data = std::get<ReqSend>(request).data;
-      sendStream_.insert(sendStream_.end(), data.begin(), data.end());
+      Bytes& data = std::get<ReqSend>(request).data;
+      if (takeOver) {
+        sendStream_ = std::move(data);
+      } else {
+        sendStream_.insert(sendStream_.end(), data.begin(), data.end());
+      }
     }
   }
   if (auto events = connection_->GetEventList()) DispatchEventList(*events);
