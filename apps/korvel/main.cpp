@@ -66,17 +66,18 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  const std::string command = ParsedCommand(app);
   for (CLI::App* sub : app.get_subcommands()) {
     try {
       return actions.at(sub)();
     } catch (const UsageError& error) {
-      std::cerr << "korvel " << sub->get_name() << ": " << error.what() << "\n";
+      std::cerr << command << ": " << error.what() << "\n";
       return kExitUsage;
     } catch (const std::exception& error) {
-      std::cerr << "korvel " << sub->get_name() << ": " << error.what() << "\n";
+      std::cerr << command << ": " << error.what() << "\n";
       return kExitFailure;
     } catch (...) {
-      std::cerr << "korvel " << sub->get_name() << ": failed with an unknown error\n";
+      std::cerr << command << ": failed with an unknown error\n";
       return kExitFailure;
     }
   }

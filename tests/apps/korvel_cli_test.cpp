@@ -1,6 +1,6 @@
 // The korvel CLI end to end: --version, --help on every command and subcommand, exit code 2
 // with the message on standard error for bad usage, and korvel demo on the build's demo
-// content (exit 0 with the run logged, exit 1 when the work fails).
+// content (exit 0 with the run logged); exit 1 naming the command when the work fails.
 #include <gmock/gmock.h>
 
 #include <sys/wait.h>
@@ -55,6 +55,8 @@ class KorvelCliTest : public ::testing::Test {
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
   }
+
+  std::filesystem::path Scratch(const std::string& name) const { return dir_ / name; }
 
   // The names listed under "Subcommands:" in a help text.
   static std::vector<std::string> Subcommands(const std::string& help) {
@@ -128,7 +130,7 @@ TEST_F(KorvelCliTest, DemoRunsTheDemoSceneForTheGivenGameTime) {
       << "the same seed gives the same run";
 }
 
-TEST_F(KorvelCliTest, DemoFailuresExitOneWithTheReason) {
+TEST_F(KorvelCliTest, FailuresOfTheWorkExitOneNamingTheCommand) {
   const ToolRun missingScene = Korvel("demo --scene Scenes/Nothing");
   EXPECT_EQ(missingScene.exitCode, 1);
   EXPECT_THAT(missingScene.err, HasSubstr("korvel demo: Load Scenes/Nothing failed: "));
@@ -136,6 +138,13 @@ TEST_F(KorvelCliTest, DemoFailuresExitOneWithTheReason) {
   const ToolRun missingRoot = Korvel("demo --content /nonexistent/korvel-content");
   EXPECT_EQ(missingRoot.exitCode, 1);
   EXPECT_THAT(missingRoot.err, HasSubstr("catalog.json"));
+
+  // A nested command's failure names the whole command.
+  const auto notATable = Scratch("not-a-table.bin");
+  std::ofstream(notATable) << "not a table file";
+  const ToolRun dump = Korvel("tables dump '" + notATable.string() + "'");
+  EXPECT_EQ(dump.exitCode, 1);
+  EXPECT_THAT(dump.err, StartsWith("korvel tables dump: "));
 }
 
 }  // namespace
