@@ -74,8 +74,8 @@ void BindPackage(lua_State* L) {
       .Static("FindZipFile", &PackageLoader::FindZipFile)
       .Static("Reset", &PackageLoader::Reset)
       .StaticProperty("PackageManifest", &PackageLoader::PackageManifest, &PackageLoader::SetPackageManifest)
-      .StaticProperty("PackageRoot", [] { return PackageLoader::PackageRoot().string(); },
-                      [](const std::string& root) { PackageLoader::SetPackageRoot(root); });
+      // Read-only: where packages come from is the host's choice, not a script's.
+      .StaticProperty("PackageRoot", [] { return PackageLoader::PackageRoot().string(); });
 
   Class<Hash>(L, "Korvel.Hash")
       .Static("FileMD5", &Hash::FileMD5)
