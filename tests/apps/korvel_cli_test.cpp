@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ std::string ReadText(const std::filesystem::path& file) {
 
 class KorvelCliTest : public ::testing::Test {
  protected:
-  KorvelCliTest()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("korvel-cli-test-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-  }
-  ~KorvelCliTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   ToolRun Korvel(const std::string& arguments) const {
     const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
     const std::string korvel =
@@ -76,7 +67,7 @@ class KorvelCliTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
+  Korvel::Testing::ScratchDirectory dir_{"korvel-cli-test"};
 };
 
 TEST_F(KorvelCliTest, VersionAndHelpOfEveryCommand) {
