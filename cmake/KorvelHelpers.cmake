@@ -19,6 +19,14 @@ function(korvel_test name)
     PROPERTIES ENVIRONMENT "KORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORVEL_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
+# korvel_uses_tool(NAME): the test program runs the built korvel binary
+# (tests/support/korvel_tool.h), so korvel and the demo content root it reads by default are
+# built first.
+function(korvel_uses_tool name)
+  add_dependencies(${name} korvel demo_content)
+  target_compile_definitions(${name} PRIVATE KORVEL_EXECUTABLE="$<TARGET_FILE:korvel>")
+endfunction()
+
 # korvel_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.
 function(korvel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -3,16 +3,13 @@
 // content (exit 0 with the run logged); exit 1 naming the command when the work fails.
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/korvel_tool.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -21,31 +18,12 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Korvel::Testing::ReadText;
+using Korvel::Testing::ToolRun;
 
 class KorvelCliTest : public ::testing::Test {
  protected:
-  ToolRun Korvel(const std::string& arguments) const {
-    const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
-    const std::string korvel =
-        std::string(binaryDir && *binaryDir ? binaryDir : KORVEL_TEST_BINARY_DIR) +
-        "/apps/korvel/korvel";
-    const auto out = dir_ / "stdout";
-    const auto err = dir_ / "stderr";
-    const std::string command = "'" + korvel + "' " + arguments + " </dev/null >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-  }
+  ToolRun Korvel(const std::string& arguments) const { return ::Korvel::Testing::RunKorvel(arguments, dir_); }
 
   std::filesystem::path Scratch(const std::string& name) const { return dir_ / name; }
 

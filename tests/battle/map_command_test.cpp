@@ -5,13 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/korvel_tool.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -27,34 +24,18 @@ using Json = nlohmann::json;
 using ::testing::HasSubstr;
 using XY = std::pair<int, int>;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
+using Korvel::Testing::ReadText;
+
+// A run of korvel map, with its output read as JSON when it succeeded.
+struct ToolRun : Korvel::Testing::ToolRun {
   Json json;
 };
-
-// The build's directories: from the test environment, else as this test was configured.
-std::string Env(const char* name) {
-  if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return value;
-  return std::string(name) == "KORVEL_BINARY_DIR" ? KORVEL_TEST_BINARY_DIR : KORVEL_TEST_SOURCE_DIR;
-}
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class MapCommandTest : public ::testing::Test {
  protected:
 
   ToolRun Korvel(const std::string& arguments) {
-    const std::string korvel = Env("KORVEL_BINARY_DIR") + "/apps/korvel/korvel";
-    const auto out = dir / "stdout", err = dir / "stderr";
-    const std::string command = "'" + korvel + "' " + arguments + " >'" + out.string() + "' 2>'" +
-                                err.string() + "'";
-    const int status = std::system(command.c_str());
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err), {}};
+    ToolRun run{::Korvel::Testing::RunKorvel(arguments, dir), {}};
     if (run.exitCode == 0) run.json = Json::parse(run.out, nullptr, false);  // --help is no JSON
     return run;
   }
@@ -211,11 +192,11 @@ TEST_F(MapCommandTest, ErrorsOfTheDataAndOfUsage) {
   EXPECT_THAT(missing.err, HasSubstr("no CheckpointDefine row with id 999"));
 
   // --config reads the tables from a file instead of the packages.
-  Json tables = Json::parse(ReadText(Env("KORVEL_SOURCE_DIR") + "/content/demo/tables/battle_field.json"));
+  Json tables = Json::parse(ReadText(std::string(KORVEL_TEST_SOURCE_DIR) + "/content/demo/tables/battle_field.json"));
   for (Json& map : tables["Map"]) {
     if (map["Id"] == 1) map["Door"] = Json::array({"1;1"});
   }
-  tables.merge_patch(Json::parse(ReadText(Env("KORVEL_SOURCE_DIR") + "/content/demo/tables/battle_monsters.json")));
+  tables.merge_patch(Json::parse(ReadText(std::string(KORVEL_TEST_SOURCE_DIR) + "/content/demo/tables/battle_monsters.json")));
   std::ofstream(dir / "broken.json") << tables.dump();
   const ToolRun broken = Korvel("map --chapter 101 --config '" + (dir / "broken.json").string() + "'");
   EXPECT_EQ(broken.exitCode, 1);

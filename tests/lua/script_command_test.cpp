@@ -4,14 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/korvel_tool.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -19,30 +16,15 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Korvel::Testing::ReadText;
+using Korvel::Testing::ToolRun;
 
 class ScriptCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { std::filesystem::create_directories(dir / "lib" / "ui"); }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
-  ToolRun Korvel(const std::string& arguments) {
-    const std::string korvel = KORVEL_EXECUTABLE;
-    const auto out = dir / "stdout", err = dir / "stderr";
-    const std::string command = "cd '" + dir.string() + "' && '" + korvel + "' " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-  }
+  ToolRun Korvel(const std::string& arguments) { return ::Korvel::Testing::RunKorvel(arguments, dir); }
 
   const Korvel::Testing::ScratchDirectory scratch{"korvel-script"};
   const std::filesystem::path dir = scratch.Path();

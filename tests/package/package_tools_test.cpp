@@ -2,40 +2,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "package/hash.h"
 #include "package/package_manifest.h"
 #include "package_test_support.h"
+#include "support/korvel_tool.h"
 
 namespace Korvel::Package::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-struct ToolRun {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
+using Korvel::Testing::ToolRun;
 
 class PackageToolsTest : public ::testing::Test {
  protected:
   ToolRun Korvel(const std::string& arguments) {
-    const char* binaryDir = std::getenv("KORVEL_BINARY_DIR");
-    const std::string korvel =
-        std::string(binaryDir ? binaryDir : KORVEL_TEST_BINARY_DIR) + "/apps/korvel/korvel";
-    const auto out = directory.Path() / "stdout", err = directory.Path() / "stderr";
-    const std::string command = "cd '" + directory.Path().string() + "' && '" + korvel + "' " +
-                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    const auto text = [](const std::filesystem::path& file) {
-      const auto bytes = ReadFile(file);
-      return std::string(bytes.begin(), bytes.end());
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+    return ::Korvel::Testing::RunKorvel(arguments, directory.Path());
   }
   void Put(const std::string& path, const std::string& content) {
     const auto file = directory.Path() / "src" / path;
