@@ -30,8 +30,9 @@ class Logger {
   virtual ~Logger() = default;
   virtual void WriteLog(LogLevel level, const std::string& message) = 0;
 
-  // The lowest level this target accepts.
-  LogLevel Level = LogLevel::Debug;
+  // The lowest level this target accepts. Atomic: writers on other threads read it while
+  // the main thread (or a script) may change it.
+  std::atomic<LogLevel> Level{LogLevel::Debug};
 };
 
 // Writes lines to the engine console: Debug and Info as plain entries, Notice and Warn as

@@ -38,7 +38,9 @@ void BindCore(lua_State* L) {
       .Value("Warn", LogLevel::Warn)
       .Value("Error", LogLevel::Error)
       .Value("Fatal", LogLevel::Fatal);
-  Class<Logger>(L, "Korvel.Logger").Field("Level", &Logger::Level).Method("WriteLog", &Logger::WriteLog);
+  Class<Logger>(L, "Korvel.Logger")
+      .Property("Level", [](const Logger& logger) { return logger.Level.load(); },
+                [](Logger& logger, LogLevel level) { logger.Level = level; }).Method("WriteLog", &Logger::WriteLog);
   Class<ConsoleLogger>(L, "Korvel.ConsoleLogger")
       .Base<Logger>()
       .Constructor<>()
