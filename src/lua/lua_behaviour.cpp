@@ -31,6 +31,18 @@ LuaEnvironment& Environment() {
   return *manager->LuaEnv();
 }
 
+// Runs `call`, then `cleanup`, also when `call` throws (the exception then goes on).
+template <typename Call, typename Cleanup>
+void ThenAlways(Call call, Cleanup cleanup) {
+  try {
+    call();
+  } catch (...) {
+    cleanup();
+    throw;
+  }
+  cleanup();
+}
+
 }  // namespace
 
 void LuaBehaviour::Register() {
@@ -124,32 +136,20 @@ void LuaBehaviour::OnEnable() {
 // component's own clean-up runs first: ticks of a disabled or destroyed component must not
 // keep running.
 void LuaBehaviour::OnDisable() {
-  auto unsubscribe = [this] {
-    for (auto& [name, callback] : callbackDict_) {
-      if (IsTickName(name)) Unsubscribe(name, callback);
-    }
-  };
-  try {
-    Notify("OnDisable");
-  } catch (...) {
-    unsubscribe();
-    throw;
-  }
-  unsubscribe();
+  ThenAlways([this] { Notify("OnDisable"); },
+             [this] {
+               for (auto& [name, callback] : callbackDict_) {
+                 if (IsTickName(name)) Unsubscribe(name, callback);
+               }
+             });
 }
 
 void LuaBehaviour::OnDestroy() {
-  auto forget = [this] {
-    RemoveAllCallback();
-    scriptInstance_ = {};
-  };
-  try {
-    Notify("OnDestroy");
-  } catch (...) {
-    forget();
-    throw;
-  }
-  forget();
+  ThenAlways([this] { Notify("OnDestroy"); },
+             [this] {
+               RemoveAllCallback();
+               scriptInstance_ = {};
+             });
 }
 
 }  // namespace Korvel

@@ -40,7 +40,8 @@ void BindCore(lua_State* L) {
       .Value("Fatal", LogLevel::Fatal);
   Class<Logger>(L, "Korvel.Logger")
       .Property("Level", [](const Logger& logger) { return logger.Level.load(); },
-                [](Logger& logger, LogLevel level) { logger.Level = level; }).Method("WriteLog", &Logger::WriteLog);
+                [](Logger& logger, LogLevel level) { logger.Level = level; })
+      .Method("WriteLog", &Logger::WriteLog);
   Class<ConsoleLogger>(L, "Korvel.ConsoleLogger")
       .Base<Logger>()
       .Constructor<>()
