@@ -1,11 +1,14 @@
 #include "engine/world_components.h"
 
+#include "engine/animation.h"
 #include "engine/box_collider.h"
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/component_registry.h"
+#include "engine/line_renderer.h"
 #include "engine/mesh_renderer.h"
 #include "engine/navigation.h"
+#include "engine/particle_system.h"
 #include "engine/toggle.h"
 
 namespace Engine {
@@ -24,7 +27,29 @@ void RegisterWorldComponents() {
       .Field("pixelHeight", &Camera::pixelHeight)
       .Field("depth", &Camera::depth);
   ComponentRegistry::Register<MeshRenderer>("Engine.MeshRenderer")
-      .Field("material", &MeshRenderer::material);
+      .Property("material", &Renderer::SetSharedMaterial);
+  ComponentRegistry::Register<SkinnedMeshRenderer>("Engine.SkinnedMeshRenderer")
+      .Property("material", &Renderer::SetSharedMaterial);
+  ComponentRegistry::Register<LineRenderer>("Engine.LineRenderer")
+      .Property("material", &Renderer::SetSharedMaterial)
+      .Property("positions", &LineRenderer::SetPositions)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("startColor", &LineRenderer::startColor)
+      .Field("endColor", &LineRenderer::endColor)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace);
+  ComponentRegistry::Register<Animation>("Engine.Animation")
+      .Property("clip", &Animation::SetClip)
+      .Property("clips", &Animation::SetClips)
+      .Property("wrapMode", &Animation::SetwrapMode)
+      .Field("playAutomatically", &Animation::playAutomatically);
+  ComponentRegistry::Register<ParticleSystem>("Engine.ParticleSystem")
+      .Field("duration", &ParticleSystem::duration)
+      .Field("loop", &ParticleSystem::loop)
+      .Field("playOnAwake", &ParticleSystem::playOnAwake)
+      .Field("startDelay", &ParticleSystem::startDelay)
+      .Field("startLifetime", &ParticleSystem::startLifetime)
+      .Field("simulationSpeed", &ParticleSystem::simulationSpeed);
   ComponentRegistry::Register<NavMeshObstacle>("Engine.NavMeshObstacle")
       .Field("center", &NavMeshObstacle::center)
       .Field("size", &NavMeshObstacle::size)

@@ -4,7 +4,8 @@
 
 namespace Engine {
 
-// "Engine.BoxCollider", "Engine.Camera", "Engine.MeshRenderer", "Engine.NavMeshObstacle",
+// "Engine.BoxCollider", "Engine.Camera", "Engine.MeshRenderer", "Engine.SkinnedMeshRenderer",
+// "Engine.LineRenderer", "Engine.Animation", "Engine.ParticleSystem", "Engine.NavMeshObstacle",
 // "Engine.NavMeshAgent".
 void RegisterWorldComponents();
 // "Engine.Button" (interactable) and "Engine.Toggle" (isOn, interactable).
