@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 
 #include "engine/animation.h"
-#include "engine/asset_catalog.h"
-#include "engine/object_builder.h"
 #include "engine/world_components.h"
 #include "engine_fixture.h"
 #include "test_content_root.h"
@@ -154,10 +152,7 @@ TEST(AnimationCatalogTest, AnAuthoredAnimationPlaysItsDefaultClipWhenEnabled) {
         "clips": [ { "asset": "Clips/Stand" }, { "asset": "Clips/Attack" } ] } } ] }
     }
   })");
-  const auto catalog = AssetCatalog::LoadContentRoot(content.root());
-  const auto& tower = *std::static_pointer_cast<const ObjectTemplate>(
-      catalog->Find(AssetKind::Template, "Tower")->asset);
-  const auto animation = ObjectBuilder::Instantiate(tower)->GetComponent<Animation>();
+  const auto animation = content.Instantiate("Tower")->GetComponent<Animation>();
   ASSERT_TRUE(animation);
   EXPECT_EQ(animation->GetClipCount(), 2);
   EXPECT_TRUE(animation->IsPlaying("Stand"));

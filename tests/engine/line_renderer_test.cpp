@@ -4,9 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/asset_catalog.h"
 #include "engine/line_renderer.h"
-#include "engine/object_builder.h"
 #include "engine/world_components.h"
 #include "engine_fixture.h"
 #include "test_content_root.h"
@@ -53,10 +51,7 @@ TEST_F(LineRendererTest, AnAuthoredLineKeepsItsFields) {
       { "type": "Engine.LineRenderer", "enabled": false, "fields": {
         "positions": [[0, 0, 0], [0, 0, 10]], "startWidth": 0.5, "endWidth": 2,
         "startColor": [1, 0, 0], "endColor": [0, 0, 1, 0.5], "useWorldSpace": false } } ] } } })");
-  const auto catalog = AssetCatalog::LoadContentRoot(content.root());
-  const auto& laser = *std::static_pointer_cast<const ObjectTemplate>(
-      catalog->Find(AssetKind::Template, "Laser")->asset);
-  const auto line = ObjectBuilder::Instantiate(laser)->GetComponent<LineRenderer>();
+  const auto line = content.Instantiate("Laser")->GetComponent<LineRenderer>();
   ASSERT_TRUE(line);
   EXPECT_EQ(line->positionCount(), 2);
   EXPECT_EQ(line->GetPosition(1), Vector3(0, 0, 10));

@@ -2,8 +2,6 @@
 // children that follow their parent.
 #include <gmock/gmock.h>
 
-#include "engine/asset_catalog.h"
-#include "engine/object_builder.h"
 #include "engine/particle_system.h"
 #include "engine/world_components.h"
 #include "engine_fixture.h"
@@ -123,10 +121,7 @@ TEST(ParticleSystemCatalogTest, AnAuthoredSystemKeepsItsFields) {
   content.Write("catalog.json", R"({ "templates": { "Hit": { "components": [
       { "type": "Engine.ParticleSystem", "fields": { "duration": 0.5, "loop": false,
         "startDelay": 0.1, "startLifetime": 0.2, "simulationSpeed": 2, "playOnAwake": true } } ] } } })");
-  const auto catalog = AssetCatalog::LoadContentRoot(content.root());
-  const auto& hit = *std::static_pointer_cast<const ObjectTemplate>(
-      catalog->Find(AssetKind::Template, "Hit")->asset);
-  const auto system = ObjectBuilder::Instantiate(hit)->GetComponent<ParticleSystem>();
+  const auto system = content.Instantiate("Hit")->GetComponent<ParticleSystem>();
   ASSERT_TRUE(system);
   EXPECT_FLOAT_EQ(system->duration, 0.5f);
   EXPECT_FALSE(system->loop);

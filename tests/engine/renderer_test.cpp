@@ -2,9 +2,7 @@
 // float properties tints use, and renderers authored in a catalog.
 #include <gmock/gmock.h>
 
-#include "engine/asset_catalog.h"
 #include "engine/mesh_renderer.h"
-#include "engine/object_builder.h"
 #include "engine/world_components.h"
 #include "engine_fixture.h"
 #include "test_content_root.h"
@@ -26,6 +24,7 @@ class RendererTest : public EngineTest {
     })");
     catalog = AssetCatalog::LoadContentRoot(content.root());
   }
+  // Enemies of one catalog share its material, as instances of a loaded template do.
   Ref<SceneObject> NewEnemy() {
     return ObjectBuilder::Instantiate(*std::static_pointer_cast<const ObjectTemplate>(
         catalog->Find(AssetKind::Template, "Enemy")->asset));
