@@ -93,6 +93,11 @@ PackageWriter::PackageWriter(std::string salt) : salt_(std::move(salt)) {}
 
 void PackageWriter::Add(std::string_view logicalPath, std::span<const std::uint8_t> bytes) {
   if (logicalPath.empty()) throw PackageError("a packaged file needs a logical path");
+  if (bytes.size() > kMaxFileBytes) {
+    throw PackageError("file " + std::string(logicalPath) + " is too large to pack: " +
+                       std::to_string(bytes.size()) + " bytes, at most " +
+                       std::to_string(kMaxFileBytes));
+  }
   const std::string hashed = detail::HashPathWithSalt(logicalPath, true, salt_);
   if (hashed.size() < 3) {
     throw PackageError("logical path too short for the empty salt: " + std::string(logicalPath));
