@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -130,6 +131,27 @@ TEST_F(ScriptCommandTest, LuaErrorsAndBadUsage) {
   run = Korvel("script --help");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_THAT(run.out, HasSubstr("--search-path"));
+}
+
+// On a full disk (the save's temporary file is a link to /dev/full) PlayerPrefs.Save answers
+// false, the script fails with the error, and the last good file stays for the next run.
+TEST_F(ScriptCommandTest, APreferencesSaveOnAFullDiskFailsTheScript) {
+  const std::filesystem::path data = dir / "data" / "korvel";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "preferences.json") << "{\"LocaleCode\": \"fr\"}\n";
+  std::filesystem::create_symlink("/dev/full", data / "preferences.json.tmp");
+  Write("save.lua", R"(
+    Engine.PlayerPrefs.SetString('LocaleCode', 'de')
+    print('saved', Engine.PlayerPrefs.Save()))");
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);  // korvel's data directory
+  const ToolRun full = Korvel("script save.lua --frames 0");
+  before ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_THAT(full.out, HasSubstr("saved\tfalse"));
+  EXPECT_THAT(full.err, HasSubstr("No space left on device"));
+  EXPECT_EQ(ReadText(data / "preferences.json"), "{\"LocaleCode\": \"fr\"}\n");
 }
 
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {

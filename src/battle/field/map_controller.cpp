@@ -181,27 +181,40 @@ void MapController::LoadGroundPrefab() {
 void MapController::GroundLoadFinish() {
   if (!_HexManager) throw std::logic_error("MapController has no HexManager");
   _HexManager->Init();
-  // Cells are created row by row, and cells two rows apart are 30 apart, so only the
-  // previous, the same and the next row can hold neighbours; within them list order is kept.
+  // Cells are created row by row with x growing along a row, and cells two rows apart are
+  // 30 apart, so only the previous, the same and the next row can hold neighbours, and in
+  // each of them only the cells whose x lies within the neighbour distance; list order is
+  // kept. Each cell thus looks at a handful of others, whatever the size of the map.
+  std::vector<Engine::Vector3> positions;
+  positions.reserve(AllHexagon.size());
   std::vector<std::size_t> rowStart;
   for (std::size_t index = 0; index < AllHexagon.size(); ++index) {
+    positions.push_back(AllHexagon[index]->transform().LocalPosition());
     const auto row = static_cast<std::size_t>(AllHexagon[index]->PosY - 1);
     while (rowStart.size() <= row) rowStart.push_back(index);
   }
   rowStart.push_back(AllHexagon.size());
   const std::size_t rows = rowStart.size() - 1;
-  for (const Engine::Ref<Hexagon>& a : AllHexagon) {
-    const auto row = static_cast<std::size_t>(a->PosY - 1);
-    const std::size_t from = rowStart[row == 0 ? 0 : row - 1];
-    const std::size_t to = rowStart[std::min(row + 2, rows)];
-    const Engine::Vector3 here = a->transform().LocalPosition();
+  for (std::size_t at = 0; at < AllHexagon.size(); ++at) {
+    Hexagon& a = *AllHexagon[at];
+    const auto row = static_cast<std::size_t>(a.PosY - 1);
+    const Engine::Vector3 here = positions[at];
     std::size_t slot = 0;
-    for (std::size_t index = from; index < to && slot < a->Neighbors.size(); ++index) {
-      const Engine::Ref<Hexagon>& b = AllHexagon[index];
-      if (b == a) continue;
-      if (Engine::Vector3::Distance(here, b->transform().LocalPosition()) < kNeighborDistance &&
-          b->PassFlag) {
-        a->Neighbors[slot++] = b;
+    for (std::size_t near = row == 0 ? 0 : row - 1; near < std::min(row + 2, rows); ++near) {
+      const auto rowBegin = positions.begin() + static_cast<std::ptrdiff_t>(rowStart[near]);
+      const auto rowEnd = positions.begin() + static_cast<std::ptrdiff_t>(rowStart[near + 1]);
+      auto index = static_cast<std::size_t>(
+          std::partition_point(rowBegin, rowEnd,
+                               [&](const Engine::Vector3& p) { return p.x <= here.x - kNeighborDistance; }) -
+          positions.begin());
+      for (; index < rowStart[near + 1] && positions[index].x < here.x + kNeighborDistance &&
+             slot < a.Neighbors.size();
+           ++index) {
+        if (index == at) continue;
+        const Engine::Ref<Hexagon>& b = AllHexagon[index];
+        if (Engine::Vector3::Distance(here, positions[index]) < kNeighborDistance && b->PassFlag) {
+          a.Neighbors[slot++] = b;
+        }
       }
     }
   }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/field/battle_data.h"
 #include "battle/field/map_fixture.h"
-#include "battle/field/route_search_literal.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
@@ -17,6 +17,7 @@
 #include "engine/mesh_renderer.h"
 #include "engine/navigation.h"
 #include "engine/random.h"
+#include "support/route_search_literal.h"
 
 namespace {
 
@@ -106,8 +107,21 @@ TEST_F(MapControllerTest, HexManagerStopsAtASecondCellOfTheSameName) {
 
 // HexManager's three searches on the cells of a loaded map give what the list-scanning search
 // gives from the same cell state: the answer, the route, and every cell's Father, G and H.
+// Between searches the map root, its parent and single cells move, turn and scale, so H values
+// taken from the cells' kept world positions must follow every change.
 TEST_F(MapControllerTest, HexManagerSearchesMatchListScanningOnALoadedMap) {
   Load(FieldMap(8, 6));
+  auto holder = Engine::SceneObject::Create("Holder");
+  const std::map<int, std::function<void()>> changes = {
+      {5, [&] { mapRoot->SetLocalPosition({3.5f, 1.25f, -7.75f}); }},
+      {9, [&] { mapRoot->SetLocalEulerAngles({0, 33, 0}); }},
+      {13, [&] { mapRoot->SetLocalScale({1.5f, 1, 0.75f}); }},
+      {17, [&] { map->AllHexagon[7]->transform().SetLocalPosition({1, 2, 3}); }},
+      {21, [&] { mapRoot->SetParent(&holder->transform(), false); }},
+      {25, [&] { holder->transform().SetLocalEulerAngles({10, 0, 5}); }},
+      {29, [&] { map->AllHexagon[3]->transform().SetParent(&holder->transform()); }},
+      {33, [&] { holder->transform().SetLocalScale({2, 2, 2}); }},
+  };
   struct CellState {
     Hexagon* father;
     float g, h;
@@ -129,6 +143,7 @@ TEST_F(MapControllerTest, HexManagerSearchesMatchListScanningOnALoadedMap) {
   Engine::Random::InitState(99);
   const int count = static_cast<int>(map->AllHexagon.size());
   for (int query = 0; query < 40; ++query) {
+    if (const auto change = changes.find(query); change != changes.end()) change->second();
     for (const auto& cell : map->AllHexagon) cell->PassFlag = Engine::Random::Range(0, 4) != 0;
     Hexagon* from = map->AllHexagon[Engine::Random::Range(0, count)].Get();
     Hexagon* to = query % 8 == 0 ? from : map->AllHexagon[Engine::Random::Range(0, count)].Get();
