@@ -7,6 +7,11 @@
 // within the request call when the caller allows it (AssetCompletion::AtOnceWhenLoaded).
 // A subscription made after completion is still served exactly once: within the subscribing
 // call for a request that completed at once, else on the next frame update.
+//
+// Later work never outlives its owner: a completion that belongs to a scene object, a
+// component or a shared battle object is added with that owner (see engine/owned_call.h) and
+// is dropped once the owner is gone. The unowned Add is for callers with no owner (free
+// functions, tests) whose callback holds nothing that can die.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/owned_call.h"
 
 namespace Engine {
 
@@ -119,8 +126,20 @@ class AssetCompletedEvent {
   using Callback = typename detail::HandleState<T>::Callback;
   explicit AssetCompletedEvent(std::shared_ptr<detail::HandleState<T>> state)
       : state_(std::move(state)) {}
+  // An unowned completion: only for callers with no owner that could go away.
   std::uint64_t Add(Callback callback) {
     return state_ ? state_->Subscribe(std::move(callback)) : 0;
+  }
+  // A completion owned by `owner` (T* or Ref<T> of an engine object, std::shared_ptr<T> or
+  // std::weak_ptr<T> of a plain one): `function` is a member of the owner taking the handle, or
+  // a callable taking (Owner&, const AssetHandle<T>&). It runs only if the owner is alive.
+  template <CallOwner O, typename F>
+  std::uint64_t Add(O&& owner, F&& function) {
+    using Call = OwnedCall<HeldOwner<O>, std::decay_t<F>>;
+    static_assert(std::invocable<const std::decay_t<F>&, typename Call::Owner&, const AssetHandle<T>&>,
+                  "an owned completion takes the owner (Owner&) and the handle, or is a member "
+                  "function of the owner taking the handle");
+    return Add(Callback(Call(std::forward<O>(owner), std::forward<F>(function))));
   }
   void Remove(std::uint64_t id) {
     if (state_) state_->Unsubscribe(id);

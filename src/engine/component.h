@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/owned_call.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -70,7 +71,8 @@ class Component : public Object {
   // Delayed calls: `call` runs once `delaySeconds` of scaled time have passed (at the
   // earliest in the next frame, after the updates), then every `repeatSeconds` for the
   // repeating form. They keep running while the component is disabled or its object
-  // inactive, and end with the component. Names need not be unique.
+  // inactive, and end with the component. Names need not be unique. A call that reaches an
+  // object other than this component holds it as its owner (OwnedCall), never by raw pointer.
   void Invoke(std::string name, float delaySeconds, std::function<void()> call);
   void Invoke(std::function<void()> call, float delaySeconds);
   void InvokeRepeating(std::string name, float delaySeconds, float repeatSeconds,

@@ -276,5 +276,77 @@ TEST_F(AssetLoaderTest, ARoutineCanAwaitAHandle) {
   EXPECT_EQ(resumedAt, 1) << "the loader completes before the frame's routines";
 }
 
+// Owners of completions: an engine component and a plain shared object, both writing to a log
+// that outlives them.
+class Listener : public Component {
+ public:
+  explicit Listener(std::vector<std::string>& log) : log_(&log) {}
+  void OnLoaded(const AssetHandle<AssetPointer<Material>>& done) { log_->push_back("member " + done.Key()); }
+  void Note(const std::string& text) { log_->push_back(text); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+struct SharedListener {
+  std::vector<std::string>* log;
+  void OnLoaded(const AssetHandle<AssetPointer<Material>>& done) { log->push_back("shared " + done.Key()); }
+};
+
+TEST_F(AssetLoaderTest, OwnedCompletionsRunOnlyWhileTheirOwnerLives) {
+  using Handle = AssetHandle<AssetPointer<Material>>;
+  struct Case {
+    const char* what;
+    bool destroyBeforeTheFrame;
+    bool destroyByAnEarlierCompletion;
+  };
+  const Case cases[] = {
+      {"owners alive", false, false},
+      {"owners gone before the frame", true, false},
+      {"owners gone through an earlier completion of the same frame", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> heard;
+    Ref<Listener> component = SceneObject::Create("Listener")->AddComponent<Listener>(heard);
+    auto shared = std::make_shared<SharedListener>(SharedListener{&heard});
+    auto handle = loader.LoadAssetAsync<Material>("Glow");
+    const auto destroyOwners = [component, &shared] {
+      Object::DestroyImmediate(&component->sceneObject());
+      shared.reset();
+    };
+    if (c.destroyByAnEarlierCompletion) handle.Completed().Add([&](const Handle&) { destroyOwners(); });
+    handle.Completed().Add(component.Get(), &Listener::OnLoaded);
+    handle.Completed().Add(component, [](Listener& self, const Handle& done) { self.Note("callable " + done.Key()); });
+    handle.Completed().Add(shared, &SharedListener::OnLoaded);
+    handle.Completed().Add(std::weak_ptr<SharedListener>(shared),
+                           [](SharedListener& self, const Handle&) { self.log->push_back("weak"); });
+    if (c.destroyBeforeTheFrame) destroyOwners();
+    Step();
+    EXPECT_TRUE(handle.IsDone());
+    if (c.destroyBeforeTheFrame || c.destroyByAnEarlierCompletion) {
+      EXPECT_THAT(heard, ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(heard, ElementsAre("member Glow", "callable Glow", "shared Glow", "weak"));
+    }
+    if (component) Object::DestroyImmediate(&component->sceneObject());
+    handle.Release();
+  }
+}
+
+TEST(OwnedCallTest, ASlotFilledWithAnOwnersMethodDoesNothingOnceTheOwnerIsGone) {
+  std::vector<std::string> heard;
+  auto owner = std::make_shared<SharedListener>(SharedListener{&heard});
+  std::function<void(const AssetHandle<AssetPointer<Material>>&)> slot =
+      OwnedCall(owner, &SharedListener::OnLoaded);
+  const OwnedCall probe(owner, [](SharedListener&) {});
+  slot(AssetHandle<AssetPointer<Material>>());
+  EXPECT_TRUE(probe.OwnerAlive());
+  owner.reset();
+  EXPECT_FALSE(probe.OwnerAlive());
+  slot(AssetHandle<AssetPointer<Material>>());
+  EXPECT_THAT(heard, ElementsAre("shared "));
+}
+
 }  // namespace
 }  // namespace Engine::Testing
