@@ -12,6 +12,11 @@
 // component or a shared battle object is added with that owner (see engine/owned_call.h) and
 // is dropped once the owner is gone. The unowned Add is for callers with no owner (free
 // functions, tests) whose callback holds nothing that can die.
+//
+// A completion that throws stops only its own work. Served from the loader's frame update, its
+// error is reported on the console ("Asset completion of '<key>' failed: ...") and the other
+// completions of that frame still run. Served within the Add call that subscribed it (a request
+// that completed at once), its error goes to the caller of that Add.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +53,11 @@ class CompletionQueue;
 class HandleStateBase : public std::enable_shared_from_this<HandleStateBase> {
  public:
   virtual ~HandleStateBase() = default;
+  // How a subscriber's exception is handled: passed on to the caller, or reported on the
+  // console so that the other subscribers still run.
+  enum class Errors { PassOn, Report };
   // Calls the subscribers not yet served, in subscription order.
-  virtual void ServeSubscribers() = 0;
+  virtual void ServeSubscribers(Errors errors) = 0;
   // Drops the result; the loader's release hook runs once.
   void Release();
 
@@ -66,6 +74,8 @@ class HandleStateBase : public std::enable_shared_from_this<HandleStateBase> {
   virtual void ClearResult() = 0;
   // Serves late subscribers now or on the next frame, as the request completed.
   void ServeLate();
+  // Reports the exception being handled as a failed completion of this request.
+  void ReportSubscriberError() const;
 };
 
 class CompletionQueue {
@@ -97,13 +107,22 @@ class HandleState : public HandleStateBase {
   void Unsubscribe(std::uint64_t id) {
     std::erase_if(subscribers_, [id](const Subscription& item) { return item.id == id; });
   }
-  void ServeSubscribers() override {
+  void ServeSubscribers(Errors errors) override {
     auto self = std::static_pointer_cast<HandleState<T>>(shared_from_this());
     // Callbacks may subscribe again; those are served by their own Subscribe call.
     while (!subscribers_.empty()) {
       Subscription next = std::move(subscribers_.front());
       subscribers_.erase(subscribers_.begin());
-      if (next.callback) next.callback(AssetHandle<T>(self));
+      if (!next.callback) continue;
+      if (errors == Errors::PassOn) {
+        next.callback(AssetHandle<T>(self));
+        continue;
+      }
+      try {
+        next.callback(AssetHandle<T>(self));
+      } catch (...) {
+        ReportSubscriberError();
+      }
     }
   }
 

@@ -276,6 +276,48 @@ TEST_F(AssetLoaderTest, ARoutineCanAwaitAHandle) {
   EXPECT_EQ(resumedAt, 1) << "the loader completes before the frame's routines";
 }
 
+// A completion that throws is reported and stops only itself: the other subscribers of that
+// request, and the other requests and late subscribers of the frame, still run. A subscriber
+// served within its own Add call (a request that completed at once) gets its error back.
+TEST_F(AssetLoaderTest, AThrowingCompletionIsReportedAndTheOthersRun) {
+  using Handle = AssetHandle<AssetPointer<Material>>;
+  std::vector<std::string> ran;
+  const auto fail = [&](const std::string& name) {
+    return [&ran, name](const Handle&) {
+      ran.push_back(name);
+      throw std::runtime_error(name + " broke");
+    };
+  };
+  const auto note = [&](const std::string& name) { return [&ran, name](const Handle&) { ran.push_back(name); }; };
+  auto glow = loader.LoadAssetAsync<Material>("Glow");
+  auto dull = loader.LoadAssetAsync<Material>("Dull");
+  glow.Completed().Add(fail("glow first"));
+  glow.Completed().Add(note("glow second"));
+  dull.Completed().Add(note("dull"));
+  EXPECT_NO_THROW(Step());
+  EXPECT_THAT(ran, ElementsAre("glow first", "glow second", "dull"));
+  EXPECT_THAT(ConsoleTexts(), ElementsAre("Asset completion of 'Glow' failed: glow first broke"));
+  EXPECT_EQ(glow.Status(), AsyncOperationStatus::Succeeded) << "the request itself succeeded";
+
+  // Late subscribers of requests that completed on a frame are served on the next one.
+  ran.clear();
+  glow.Completed().Add(fail("late glow"));
+  dull.Completed().Add(note("late dull"));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_NO_THROW(Step());
+  EXPECT_THAT(ran, ElementsAre("late glow", "late dull"));
+  EXPECT_EQ(ConsoleTexts().back(), "Asset completion of 'Glow' failed: late glow broke");
+
+  // Completed at once: the subscribing call is the caller, and gets the error.
+  ran.clear();
+  auto atOnce = loader.LoadAssetAsync<Material>("Glow", AssetCompletion::AtOnceWhenLoaded);
+  ASSERT_TRUE(atOnce.IsDone());
+  EXPECT_THROW(atOnce.Completed().Add(fail("at once")), std::runtime_error);
+  atOnce.Completed().Add(note("after"));
+  EXPECT_THAT(ran, ElementsAre("at once", "after"));
+  EXPECT_EQ(ConsoleTexts().size(), 2u);
+}
+
 // Owners of completions: an engine component and a plain shared object, both writing to a log
 // that outlives them.
 class Listener : public Component {

@@ -132,6 +132,23 @@ TEST_F(ScriptCommandTest, LuaErrorsAndBadUsage) {
   EXPECT_THAT(run.out, HasSubstr("--search-path"));
 }
 
+// An error inside one completion is reported; that frame's other completions and later frames
+// still run, and the command fails at the end because an error was reported.
+TEST_F(ScriptCommandTest, AnErrorInACompletionIsReportedAndTheOthersRun) {
+  Write("completions.lua", R"(
+    local first = AddressableManager.LoadMaterialAsync('Materials/Glow')
+    local second = AddressableManager.LoadMaterialAsync('Materials/Glow')
+    first:OnCompleted(function() error('broken completion') end)
+    second:OnCompleted(function(done) print('second completed', done.Result.name) end)
+    Korvel.UpdateManager.Instance.OnUpdate:Add(function() print('frame', Engine.Time.frameCount) end))");
+  const ToolRun run = Korvel("script completions.lua --frames 2");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.out, HasSubstr("second completed\tGlow\nframe\t1\nframe\t2\n"));
+  EXPECT_THAT(run.err, HasSubstr("Asset completion of 'Materials/Glow' failed: "));
+  EXPECT_THAT(run.err, HasSubstr("completions.lua:4: broken completion"));
+  EXPECT_THAT(run.err, HasSubstr("1 error was reported while the script ran"));
+}
+
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   const ToolRun run = Korvel("script --api");
   EXPECT_EQ(run.exitCode, 0) << run.err;

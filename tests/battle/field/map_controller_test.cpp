@@ -44,7 +44,17 @@ bool RendererShown(const Engine::SceneObject& object) {
   return object.GetComponent<Engine::MeshRenderer>()->Enabled();
 }
 
-struct MapControllerTest : BattleTest::MapFixture {};
+struct MapControllerTest : BattleTest::MapFixture {
+  // Console errors of failed asset completions.
+  static std::size_t CompletionErrors() {
+    std::size_t count = 0;
+    for (const auto& entry : Engine::Console::Entries()) {
+      count += entry.kind == Engine::ConsoleEntryKind::Error &&
+               entry.text.starts_with("Asset completion of '");
+    }
+    return count;
+  }
+};
 
 TEST_F(MapControllerTest, FiveByThreeMapHasSixteenNamedLinkedCells) {
   Load(FieldMap(5, 3));
@@ -402,6 +412,8 @@ TEST_F(MapControllerTest, ReleaseEmptiesTheFieldAndTheNextMapLoads) {
   EXPECT_EQ(map->_HexManager->GetAllHex().Count(), 16u);
 }
 
+// A data error found by LoadMap itself reaches its caller; one found by a request's completion
+// on a later frame is reported on the console and stops that completion only.
 TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
   struct Case {
     const char* what;
@@ -431,20 +443,44 @@ TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
     set->BuildIndexes();
     tables.reset();
     tables = std::make_unique<BattleTest::InstalledTables>(std::move(set));
+    Engine::Console::ClearEntries();
     if (c.duringLoad) {
       EXPECT_THROW(map->LoadMap(c.chapter), Battle::BattleDataError) << c.what;
     } else {
       map->LoadMap(c.chapter);
-      EXPECT_THROW(Finish(), Battle::BattleDataError) << c.what;
+      EXPECT_NO_THROW(Finish()) << c.what;
+      EXPECT_EQ(CompletionErrors(), 1u) << c.what;
     }
     // Requests started before the fault complete without failing again.
     EXPECT_NO_THROW(Finish()) << c.what;
+    EXPECT_EQ(CompletionErrors(), c.duringLoad ? 0u : 1u) << c.what;
     map->ReleaseBattleMapAsset();
     Engine::AssetLoader::Main().SetContentRoot(root);
     world.runtime->Step();
   }
 }
 
+
+// The same data errors stay the caller's when the templates are loaded and requests complete
+// within LoadMap; a second LoadMap without a release is reported without ending the frame.
+TEST_F(MapControllerTest, DataErrorsOfCompletionsAtOnceReachTheCallerAndASecondLoadIsReported) {
+  Load(FieldMap(5, 3));
+  ASSERT_EQ(map->AllHexagon.size(), 16u);
+  Engine::Console::ClearEntries();
+  map->LoadMap(1);
+  EXPECT_NO_THROW(Finish());
+  EXPECT_GE(CompletionErrors(), 1u);
+
+  map->ReleaseBattleMapAsset();
+  world.runtime->Step();
+  table::MapDefine define = FieldMap(5, 3);
+  define.StartHex = {9, 9};
+  tables.reset();
+  tables = std::make_unique<BattleTest::InstalledTables>(BattleTest::FieldTables(define));
+  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::AtOnceWhenLoaded);
+  EXPECT_THROW(map->LoadMap(1), Battle::BattleDataError);
+  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+}
 
 // The map loader's completions belong to it: once the controller is gone, those still pending
 // do nothing (no cells, no doors, no scenery, no markers, no neutral tower).
