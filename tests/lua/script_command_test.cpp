@@ -149,6 +149,30 @@ TEST_F(ScriptCommandTest, AnErrorInACompletionIsReportedAndTheOthersRun) {
   EXPECT_THAT(run.err, HasSubstr("1 error was reported while the script ran"));
 }
 
+// The application quits when the script ends, however it ends: OnApplicationQuit reaches the
+// components, and GameApp raises OnQuit once.
+TEST_F(ScriptCommandTest, TheApplicationQuitsWhenTheScriptEnds) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* arguments;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"quit in the main chunk", "Engine.Application.Quit()", "--frames 5", "quit at frame 0\n"},
+      {"quit during the frames", "Korvel.UpdateManager.Instance.OnUpdate:Add(function() if Engine.Time.frameCount == 2 then Engine.Application.Quit() end end)", "--frames 5", "quit at frame 2\n"},
+      {"out of frames", "", "--frames 3", "quit at frame 3\n"},
+      {"no frames", "", "", "quit at frame 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("quits.lua", std::string("Korvel.GameApp.Instance.OnQuit:Add(function() print('quit at frame ' .. Engine.Time.frameCount) end)\n") + c.body);
+    const ToolRun run = Korvel(std::string("script quits.lua ") + c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   const ToolRun run = Korvel("script --api");
   EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -3,7 +3,8 @@
 // loader serves `require` from the search paths, and the file runs with its arguments in
 // `arg`. Then the frame loop runs up to --frames frames at the fixed frame time, so script
 // behaviours, UpdateManager callbacks and routines get their turns; a script stops it early
-// with Engine.Application.Quit(). `--api` prints every bound class with its members.
+// with Engine.Application.Quit(). At the end the application quits as any run of the game
+// does (OnApplicationQuit on the components, GameApp's OnQuit). `--api` prints every bound class with its members.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -92,10 +93,13 @@ int RunScript(const ScriptOptions& options) {
     Korvel::LuaBind::ProtectedCall(L, static_cast<int>(options.args.size()), 0);
   } catch (const LuaError& error) {
     std::cerr << error.what() << "\n";
+    runtime.Quit();
     return kExitFailure;
   }
 
   if (options.frames > 0 && !Engine::Platform::QuitRequested()) runtime.Run(options.frames);
+  // However the script ended, the application quits: OnApplicationQuit, GameApp's OnQuit.
+  runtime.Quit();
   const std::size_t errors = ConsoleErrorCount() - errorsBefore;
   if (errors > 0) {
     throw CommandError(std::to_string(errors) + (errors == 1 ? " error was" : " errors were") +
