@@ -173,6 +173,18 @@ TEST_F(ScriptCommandTest, TheApplicationQuitsWhenTheScriptEnds) {
   }
 }
 
+// The application's version is the build's from start-up on, the same as the tool's own.
+TEST_F(ScriptCommandTest, TheAppVersionIsTheBuildsVersion) {
+  Write("version.lua", "local c = Korvel.Package.PackageConfig\nprint(c.AppVersion, c.UpdateUrl:sub(-#c.AppVersion) == c.AppVersion)");
+  const ToolRun version = Korvel("--version");
+  ASSERT_EQ(version.exitCode, 0);
+  const std::string built = version.out.substr(version.out.find(' ') + 1);
+  const ToolRun run = Korvel("script version.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, built.substr(0, built.find('\n')) + "\ttrue\n");
+  EXPECT_NE(run.out.substr(0, 6), "0.0.0\t");
+}
+
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   const ToolRun run = Korvel("script --api");
   EXPECT_EQ(run.exitCode, 0) << run.err;
