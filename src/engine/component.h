@@ -86,6 +86,24 @@ class Component : public Object {
  protected:
   Component();
 
+  // Marks this component as running code that may call out (to scripts, slots, events) for
+  // the scope's lifetime. Meanwhile DestroyImmediate of the component, its object or an
+  // ancestor waits for the end of the frame instead of freeing the running code's object.
+  // Every hook runs inside one.
+  class RunningScope {
+   public:
+    explicit RunningScope(Component& component) : component_(component) { ++component_.running_; }
+    ~RunningScope() { --component_.running_; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+   private:
+    Component& component_;
+  };
+  // Whether code of this component is running (a hook, a RunningScope); components that own
+  // running code of their own (a script environment in a call) answer true for it too.
+  virtual bool RunningCode() const { return running_ > 0; }
+
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -107,6 +125,7 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
+  int running_ = 0;             // open RunningScopes
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

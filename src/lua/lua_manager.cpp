@@ -28,6 +28,10 @@ void LuaManager::OnDestroy() {
   SingletonBehaviour<LuaManager>::OnDestroy();
 }
 
+bool LuaManager::RunningCode() const {
+  return SingletonBehaviour<LuaManager>::RunningCode() || (luaEnv_ && luaEnv_->Running());
+}
+
 void LuaManager::Reset() {
   if (luaEnv_ && luaEnv_->Running()) {
     throw std::logic_error("LuaManager.Reset cannot run from inside a script call; request a restart instead");

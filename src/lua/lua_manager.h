@@ -54,6 +54,9 @@ class LuaManager : public SingletonBehaviour<LuaManager> {
  protected:
   void OnAwake() override;
   void OnDestroy() override;
+  // While a script call runs in the environment, destroying this component at once would
+  // close the environment under it; such a destruction waits for the end of the frame.
+  bool RunningCode() const override;
 
  private:
   Engine::Routine Housekeeping(float interval);
