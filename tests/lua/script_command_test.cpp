@@ -185,6 +185,18 @@ TEST_F(ScriptCommandTest, TheAppVersionIsTheBuildsVersion) {
   EXPECT_NE(run.out.substr(0, 6), "0.0.0\t");
 }
 
+// A script gets the game's libraries; --full-libs gives a developer's own file every one.
+TEST_F(ScriptCommandTest, FullLibrariesOnlyWhenAsked) {
+  Write("libs.lua", "print(type(io), type(os.execute), type(os.time), type(debug.getinfo))");
+  ToolRun run = Korvel("script libs.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "nil\tnil\tfunction\tnil\n");
+  run = Korvel("script libs.lua --full-libs");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "table\tfunction\tfunction\tfunction\n");
+  EXPECT_THAT(Korvel("script --help").out, HasSubstr("--full-libs"));
+}
+
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   const ToolRun run = Korvel("script --api");
   EXPECT_EQ(run.exitCode, 0) << run.err;
