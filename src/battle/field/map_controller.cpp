@@ -124,8 +124,7 @@ void MapController::LoadGround() {
   // the loop must not depend on that.
   const std::vector<std::string> keys = GroundType;
   for (const std::string& key : keys) {
-    AddressableManager::LoadAssetAsync(key).Completed().Add(
-        [this](const AddressableManager::TemplateHandle& handle) { OnLoadTime(handle); });
+    AddressableManager::LoadAssetAsync(key).Completed().Add(this, &MapController::OnLoadTime);
   }
 }
 
@@ -236,11 +235,11 @@ void MapController::SetPathGround(const table::MapDefine&) {
     }
   }
   AddressableManager::LoadAssetAsync("groundpath").Completed().Add(
-      [this](const AddressableManager::TemplateHandle& handle) {
+      this, [](MapController& self, const AddressableManager::TemplateHandle& handle) {
         const Engine::ObjectTemplate& marker = RequireTemplate(handle);
-        for (const auto& route : PathInfoList) {
+        for (const auto& route : self.PathInfoList) {
           for (const Engine::Vector2& point : route->Path) {
-            Hexagon& cell = CellAt(point, "a route point");
+            Hexagon& cell = self.CellAt(point, "a route point");
             if (cell.Obj_NavObs) continue;
             Engine::Ref<Engine::SceneObject> object = CloneTemplate(marker, &cell.transform());
             object->transform().SetLocalPosition(Engine::Vector3::zero());
@@ -278,20 +277,17 @@ void MapController::ResetMap(const table::MapDefine& define, bool isRandom) {
     }
     cell.PassFlag = brush.CanWalk;
     cell.SetTowerFlag = brush.CanPut;
-    Engine::Ref<Hexagon> target(&cell);
     AddressableManager::LoadAssetAsync("space1").Completed().Add(
-        [target](const AddressableManager::TemplateHandle& handle) {
-          Hexagon* host = target.Get();
-          if (host == nullptr) return;
+        &cell, [](Hexagon& host, const AddressableManager::TemplateHandle& handle) {
           Engine::Ref<Engine::SceneObject> object =
-              CloneTemplate(RequireTemplate(handle), &host->transform());
+              CloneTemplate(RequireTemplate(handle), &host.transform());
           if (Engine::Transform* base = object->transform().Find("base")) {
             if (auto obstacle = base->sceneObject().GetComponent<Engine::NavMeshObstacle>()) {
               obstacle->size = {19, 3, 16};
             }
           }
           object->transform().SetLocalPosition(Engine::Vector3::zero());
-          host->Obj_NavObs = object;
+          host.Obj_NavObs = object;
         });
   }
 }
@@ -329,12 +325,14 @@ void MapController::LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos) 
   const std::string model = define.Model;
   const float blood = static_cast<float>(define.CaskBlood);
   AddressableManager::LoadAssetAsync(model).Completed().Add(
-      [this, model, blood, brushId, pos](const AddressableManager::TemplateHandle& handle) {
+      this, [model, blood, brushId, pos](MapController& self,
+                                         const AddressableManager::TemplateHandle& handle) {
         Engine::Ref<Engine::SceneObject> object =
-            CloneTemplate(RequireTemplate(handle), Require(TowerPoint, "TowerPoint"));
+            CloneTemplate(RequireTemplate(handle), Require(self.TowerPoint, "TowerPoint"));
         object->SetName(Korvel::Format("{0}{1}_{2}", model, static_cast<int>(pos.x),
                                        static_cast<int>(pos.y)));
-        object->transform().SetLocalPosition(CellAt(pos, "a neutral tower").transform().LocalPosition());
+        object->transform().SetLocalPosition(
+            self.CellAt(pos, "a neutral tower").transform().LocalPosition());
         auto enemy = std::make_shared<EnemyAI>();
         enemy->InitNeutralEnemy(object, blood, pos);
         enemy->CommonTarget = false;
@@ -342,23 +340,24 @@ void MapController::LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos) 
         enemy->MonsterId = brushId;
         enemy->Pos = pos;
         enemy->LogicPosition = object->transform().LocalPosition();
-        if (EnemyTowerDic.ContainsKey(pos)) {
-          Engine::Console::Error(Korvel::Format("配置有错地图ID：{0}刷子ID：{1}", MapId, brushId));
+        if (self.EnemyTowerDic.ContainsKey(pos)) {
+          Engine::Console::Error(Korvel::Format("配置有错地图ID：{0}刷子ID：{1}", self.MapId, brushId));
           return;
         }
-        EnemyTowerDic.Insert(pos, enemy);
+        self.EnemyTowerDic.Insert(pos, enemy);
         BattleData::List_Enemy.push_back(enemy);
       });
 }
 
 void MapController::LoadOther(const std::string& senseName, std::int32_t) {
-  AddressableManager::LoadAssetAsync(senseName).Completed().Add(
-      [this](const AddressableManager::TemplateHandle& handle) { OnLoadWater(handle); });
+  AddressableManager::LoadAssetAsync(senseName).Completed().Add(this, &MapController::OnLoadWater);
   const std::pair<const char*, std::int32_t> doors[] = {{"doorleft", 1}, {"doorup", 2}, {"doorright", 3}};
   for (const auto& [key, pathDir] : doors) {
     const std::int32_t dir = pathDir;
     AddressableManager::LoadAssetAsync(key).Completed().Add(
-        [this, dir](const AddressableManager::TemplateHandle& handle) { PlaceDoors(handle, dir); });
+        this, [dir](MapController& self, const AddressableManager::TemplateHandle& handle) {
+          self.PlaceDoors(handle, dir);
+        });
   }
 }
 
