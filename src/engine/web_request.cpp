@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <chrono>
 #include <limits>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "base/text.h"
 #include "engine/console.h"
@@ -445,6 +447,21 @@ void WebRequest::PollAll() {
     if (found != registry.live.end()) found->second->CallBack();
   }
   registry.polling = false;
+}
+
+void WebRequest::SleepWhileTransferring(double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  auto& registry = WebRequestRegistry::Get();
+  while (!registry.polling && registry.inFlight > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left < 1) break;
+    curl_multi_poll(registry.multi, nullptr, 0, static_cast<int>(left), nullptr);
+    int running = 0;
+    curl_multi_perform(registry.multi, &running);
+  }
+  const auto rest = end - Clock::now();
+  if (rest > Clock::duration::zero()) std::this_thread::sleep_for(rest);
 }
 
 std::size_t WebRequest::InFlightCount() { return WebRequestRegistry::Get().inFlight; }

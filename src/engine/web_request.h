@@ -1,9 +1,9 @@
 // WebRequest: one HTTP request — a GET, a form POST or the POST of a body — made through
 // libcurl and completed from the frame loop. Every request in flight shares one curl multi
 // handle, so requests to the same server reuse its connections. Runtime::Step polls them once
-// per frame, at its start, next to the asset loaders, without ever waiting on the network;
-// without a Runtime nothing moves until somebody calls WebRequest::PollAll (a tool's own loop,
-// a test).
+// per frame, at its start, next to the asset loaders, without ever waiting on the network
+// (a real-time Runtime also moves their bytes while it sleeps to its frame rate); without a
+// Runtime nothing moves until somebody calls WebRequest::PollAll (a tool's own loop, a test).
 //
 // Every request has a time-out for the whole exchange and one for the connection, and a cap
 // on the body it accepts, so neither a silent nor a hostile server can hold it for ever or
@@ -115,6 +115,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Advances every request in flight without waiting, and calls back those that completed.
   // Runtime::Step calls it once per frame.
   static void PollAll();
+  // Sleeps for `seconds`, moving the bytes of requests in flight as they arrive; no callback
+  // runs (they wait for the next PollAll). A real-time Runtime sleeps through this, so the
+  // idle time of a frame keeps downloads going.
+  static void SleepWhileTransferring(double seconds);
   // Requests started and not yet done.
   static std::size_t InFlightCount();
 

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace Korvel::Serve {
@@ -105,6 +107,24 @@ class SocketStream final : public httplib::Stream {
   std::size_t end_ = 0;
 };
 
+// httplib's thread pool, counting the connections that wait for a thread.
+class CountingQueue final : public httplib::TaskQueue {
+ public:
+  CountingQueue(std::size_t threads, std::atomic<int>& waiting) : pool_(threads), waiting_(waiting) {}
+  void enqueue(std::function<void()> job) override {
+    ++waiting_;
+    pool_.enqueue([this, job = std::move(job)] {
+      --waiting_;
+      job();
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<int>& waiting_;
+};
+
 }  // namespace
 
 detail::RequestTrace& detail::CurrentTrace() {
@@ -113,7 +133,7 @@ detail::RequestTrace& detail::CurrentTrace() {
 }
 
 HttpServer::HttpServer(int threads) {
-  new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  new_task_queue = [this, threads] { return new CountingQueue(static_cast<std::size_t>(threads), waiting_); };
   // Address reuse only: httplib's default also sets SO_REUSEPORT, which would let a second
   // server bind a port that is in use and share its connections.
   set_socket_options([](socket_t sock) {
@@ -154,6 +174,16 @@ void HttpServer::Shutdown() {
   if (thread_.joinable()) thread_.join();
 }
 
+bool HttpServer::WaitForNextRequest(socket_t sock, int keepAliveMilliseconds) const {
+  // In slices, so that an idle connection makes way for one waiting for a thread.
+  constexpr int kSlice = 50;
+  for (int waited = 0; waited < keepAliveMilliseconds; waited += kSlice) {
+    if (WaitFor(sock, POLLIN, std::min(kSlice, keepAliveMilliseconds - waited))) return true;
+    if (waiting_ > 0 || stopping_) return false;
+  }
+  return false;
+}
+
 bool HttpServer::process_and_close_socket(socket_t sock) {
   {
     std::lock_guard lock(connectionsMutex_);
@@ -168,7 +198,7 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
   const int keepAlive = Milliseconds(keep_alive_timeout_sec_, 0);
   bool served = true;
   for (std::size_t left = keep_alive_max_count_; left > 0 && !stopping_; --left) {
-    if (!stream.Buffered() && !WaitFor(sock, POLLIN, keepAlive)) break;
+    if (!stream.Buffered() && !WaitForNextRequest(sock, keepAlive)) break;
     if (stopping_) break;
     detail::CurrentTrace() = {std::chrono::steady_clock::now(), 0};
     bool closed = false;

@@ -1,7 +1,8 @@
 // HttpServer: a cpp-httplib server that keeps track of its open connections, so that Stop
 // closes them all at once — idle keep-alive connections included, which httplib alone would
-// wait out for their whole keep-alive time. It also notes, per request, when it began and how
-// many body bytes went out, for the request log. Used by the content server and by tests that
+// wait out for their whole keep-alive time. Each connection holds one of its threads; an idle
+// kept-alive connection is closed as soon as a new one waits for a thread. It also notes, per
+// request, when it began and how many body bytes went out, for the request log. Used by the content server and by tests that
 // need a plain HTTP server.
 #pragma once
 
@@ -44,11 +45,14 @@ class HttpServer : public httplib::Server {
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  // Waits for the next request on a kept-alive connection; false when it is time to close.
+  bool WaitForNextRequest(socket_t sock, int keepAliveMilliseconds) const;
 
   int port_ = 0;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> listenEnded_{false};
+  std::atomic<int> waiting_{0};  // accepted connections waiting for a thread
   std::mutex connectionsMutex_;
   std::set<socket_t> connections_;
 };

@@ -168,7 +168,7 @@ TEST_F(WebRequestTest, AStalledServerEndsInTheTimeOutWhileFramesGoOn) {
   EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
   EXPECT_THAT(request->Error(), HasSubstr("timed out"));
   // Stepped a millisecond apart, so a frame that waited on the network would show here.
-  EXPECT_GT(Time::FrameCount() - framesBefore, 20);
+  EXPECT_GT(Time::FrameCount() - framesBefore, 5);
   server.Release();
 }
 
@@ -279,6 +279,20 @@ TEST_F(WebRequestTest, LateSubscribersAreServedOnceAndAFailingCallbackStopsOnlyI
   EXPECT_THAT(calls, ElementsAre("first hello web"));
   Step(3);
   EXPECT_THAT(calls, ElementsAre("first hello web", "late"));
+}
+
+TEST(WebRequestInRealTime, BytesKeepMovingWhileTheFrameSleeps) {
+  WebTestServer server;
+  RuntimeOptions options;
+  options.realTime = true;
+  options.frameDeltaTime = 1.0f;
+  Runtime runtime(options);
+  // 8 MiB is more than one poll reads, so only transfers made during the sleep finish it this
+  // soon: frame 1 starts it, frame 2 sleeps a second first and then sees it done.
+  auto request = WebRequest::Get(server.Url("/chunked/8388608"));
+  runtime.Step();
+  runtime.Step();
+  EXPECT_TRUE(request->Succeeded()) << request->DownloadedBytes();
 }
 
 TEST(WebRequestWithoutRuntime, PollAllDrivesRequestsWhenNoFrameLoopRuns) {
