@@ -225,6 +225,7 @@ TEST_F(WebRequestTest, ADisposedRequestOrOneWhoseOwnerIsGoneNeverCallsBack) {
   aborted->Abort();
   EXPECT_EQ(aborted->Result(), WebRequestResult::Aborted);
   EXPECT_EQ(aborted->Error(), "Request aborted");
+  Step();  // the destroyed component is gone at the end of this frame
   server.Release();
   ASSERT_TRUE(StepUntil([&] {
     return kept->IsDone() && componentGone->IsDone() && pointerGone->IsDone();
