@@ -224,6 +224,11 @@ TEST_F(ContentServerTest, StopEndsStallsAndIdleConnectionsAtOnce) {
   EXPECT_EQ(Fetch(server->BaseUrl() + "/Packages.manifest")->Result(), WebRequestResult::ConnectionError);
 }
 
+TEST_F(ContentServerTest, AServerStoppedRightAfterItStartsStops) {
+  // Stopping before the listening thread ran once left it accepting for ever.
+  for (int i = 0; i < 20; ++i) StartServer()->Stop();
+}
+
 TEST_F(ContentServerTest, RefusesWhatItCannotServe) {
   ContentServerOptions noRoot;
   noRoot.root = scratch / "missing";
