@@ -175,9 +175,10 @@ struct ContentServer::Impl {
     return real;
   }
 
-  void Stall(int milliseconds) {
+  // False when the server stops meanwhile.
+  bool Stall(int milliseconds) {
     std::unique_lock lock(stallMutex);
-    stallWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping; });
+    return !stallWake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping; });
   }
 
   void Routes();
@@ -195,9 +196,13 @@ thread_local FaultPlan currentPlan;
 }  // namespace
 
 void ContentServer::Impl::Routes() {
-  http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+  http.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
     currentPlan = faults.Next(request.path);
-    if (currentPlan.stallMilliseconds > 0) Stall(currentPlan.stallMilliseconds);
+    if (currentPlan.stallMilliseconds > 0 && !Stall(currentPlan.stallMilliseconds)) {
+      // Stopped while stalling: the answer is not sent after all.
+      response.status = 503;
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   http.Get(Format(R"(/(?:({0})/)?Packages\.manifest)", kVersion),
