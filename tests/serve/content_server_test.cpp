@@ -26,9 +26,12 @@ using Testing::Md5;
 using Testing::ReadFile;
 namespace fs = std::filesystem;
 
-// Sends `target` as it is (no client cleans it up) and returns the status code and the body.
+// Sends `target` as it is (no client cleans it up) on a new connection and returns the status
+// code and the whole response; status 0 when no answer came within 3 seconds.
 std::pair<int, std::string> RawGet(int port, const std::string& target) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const timeval limit{3, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -222,6 +225,20 @@ TEST_F(ContentServerTest, StopEndsStallsAndIdleConnectionsAtOnce) {
   Finish(stalled);
   EXPECT_FALSE(stalled->Succeeded());
   EXPECT_EQ(Fetch(server->BaseUrl() + "/Packages.manifest")->Result(), WebRequestResult::ConnectionError);
+}
+
+TEST_F(ContentServerTest, IdleKeptAliveConnectionsMakeWayForNewOnes) {
+  ContentServerOptions options;
+  options.threads = 2;
+  auto server = StartServer(options);
+  // Two connections, each holding one of the two threads while it is kept alive.
+  const auto first = WebRequest::Get(server->BaseUrl() + "/Packages.manifest");
+  const auto second = WebRequest::Get(server->BaseUrl() + "/Packages.manifest");
+  Finish(first);
+  Finish(second);
+  ASSERT_TRUE(first->Succeeded() && second->Succeeded());
+  // A third is answered long before their keep-alive time of 5 s runs out.
+  EXPECT_EQ(RawGet(server->Port(), "/Packages.manifest").first, 200);
 }
 
 TEST_F(ContentServerTest, AServerStoppedRightAfterItStartsStops) {
