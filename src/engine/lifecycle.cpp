@@ -6,6 +6,7 @@
 #include "engine/asset_loader.h"
 #include "engine/console.h"
 #include "engine/scene_manager.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 
 namespace Engine::detail {
@@ -417,6 +418,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   clock.scaledTime += clock.deltaTime;
 
   AssetLoader::UpdateAll();
+  WebRequest::PollAll();
   Lifecycle::RunStarts();
 
   world.phase = FramePhase::Fixed;
