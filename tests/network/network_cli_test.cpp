@@ -1,7 +1,9 @@
 // `korvel gameserver` and `korvel netcat` end to end, as separate processes on loopback.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,6 +136,56 @@ TEST_F(NetworkCliTest, NetcatExitsThreeWhenARestartedServerRefusesTheSession) {
   EXPECT_NE(netcat.Err().find("refused to resume the session"), std::string::npos) << netcat.Err();
   EXPECT_NE(second.Log().find("refused resume of unknown session 1 (404)"), std::string::npos)
       << second.Log();
+}
+
+// Servers that accept and never complete the session handshake: each connection is closed
+// (at once, or when the handshake time-out passes), and since no handshake completes the
+// retries run out.
+TEST_F(NetworkCliTest, NetcatGivesUpOnServersThatNeverCompleteTheHandshake) {
+  using Behaviour = RawServer::Behaviour;
+  struct Case {
+    const char* name;
+    Behaviour behaviour;
+    std::string answer;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"accepts and closes at once", Behaviour::kCloseAtOnce, "", "closed by the server"},
+      {"stays silent", Behaviour::kSilent, "",
+       "did not complete the session handshake within 200 ms"},
+      {"announces 65535 bytes and sends a few", Behaviour::kSendGarbage,
+       std::string("\xFF\xFF" "12", 4), "did not complete the session handshake within 200 ms"},
+      {"answers with length 0", Behaviour::kSendGarbage, std::string("\x00\x00", 2),
+       "new-session answer is malformed"},
+  };
+  for (const auto& c : cases) {
+    RawServer server(c.behaviour, Bytes(c.answer.begin(), c.answer.end()));
+    Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(server.Port()),
+                                    "--retries", "2", "--handshake-timeout-ms", "200"});
+    ASSERT_EQ(netcat.Wait(20s), 1) << c.name << "\n" << netcat.Err();
+    EXPECT_NE(netcat.Err().find("gave up after 2 reconnects: "), std::string::npos) << netcat.Err();
+    EXPECT_NE(netcat.Err().find(c.cause), std::string::npos) << c.name << "\n" << netcat.Err();
+    EXPECT_EQ(server.Accepted(), 3) << c.name;
+  }
+}
+
+// While nothing can be written (the handshake never completes), netcat reads no more of its
+// input than its window: a large input is never held in memory whole. Standard input shares
+// its file offset with the test, which shows how much was read.
+TEST_F(NetworkCliTest, NetcatReadsItsInputOnlyAsTheSessionDrainsIt) {
+  RawServer silent(RawServer::Behaviour::kSilent);
+  const int input = ::open(Input(32 * 1024 * 1024).c_str(), O_RDONLY);
+  ASSERT_GE(input, 0);
+  ProcessOptions options;
+  options.stdinFd = input;
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(silent.Port()),
+                                  "--retries", "0", "--handshake-timeout-ms", "300"},
+                 options);
+  EXPECT_EQ(netcat.Wait(20s), 1) << netcat.Err();
+  const off_t read = ::lseek(input, 0, SEEK_CUR);
+  ::close(input);
+  EXPECT_GT(read, 0);
+  EXPECT_LE(read, 2 * 1024 * 1024) << "netcat read " << read << " bytes it could not send";
 }
 
 TEST_F(NetworkCliTest, NetcatGivesUpAfterItsRetriesAndRejectsBadUsage) {
