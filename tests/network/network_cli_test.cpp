@@ -22,9 +22,10 @@ using namespace std::chrono_literals;
 // A gameserver on a free port, stopped by SIGTERM at the end.
 class GameServer {
  public:
-  explicit GameServer(std::vector<std::string> arguments, int port = 0) {
+  explicit GameServer(std::vector<std::string> arguments, int port = 0,
+                      const ProcessOptions& options = {}) {
     arguments.insert(arguments.begin(), {"gameserver", "--port", std::to_string(port)});
-    process_ = std::make_unique<Process>(KorvelBinary(), arguments);
+    process_ = std::make_unique<Process>(KorvelBinary(), arguments, options);
     EXPECT_TRUE(process_->WaitForErr("gameserver: listening on", 5s)) << process_->Err();
     std::smatch match;
     const std::string err = process_->Err();
@@ -36,6 +37,9 @@ class GameServer {
   int Port() const { return port_; }
   std::string Log() const { return process_->Err(); }
   bool WaitForLog(const std::string& text) const { return process_->WaitForErr(text, 5s); }
+  bool WaitForLogCount(const std::string& text, int count) const {
+    return process_->WaitForErrCount(text, count, 10s);
+  }
   std::optional<int> Stop() {
     process_->Signal(SIGTERM);
     return process_->Wait(5s);
@@ -186,6 +190,28 @@ TEST_F(NetworkCliTest, NetcatReadsItsInputOnlyAsTheSessionDrainsIt) {
   ::close(input);
   EXPECT_GT(read, 0);
   EXPECT_LE(read, 2 * 1024 * 1024) << "netcat read " << read << " bytes it could not send";
+}
+
+// With its file descriptors used up, the server cannot accept: it retries after a growing
+// pause instead of at once (which logged hundreds of thousands of lines a second), and
+// serves again once descriptors are free.
+TEST_F(NetworkCliTest, GameserverOutOfFileDescriptorsBacksOffAndRecovers) {
+  ProcessOptions limited;
+  limited.openFileLimit = 32;
+  GameServer server({}, 0, limited);
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 60; ++i) clients.push_back(std::make_unique<RawClient>(server.Port()));
+  ASSERT_TRUE(server.WaitForLogCount("gameserver: accept failed", 3)) << server.Log().substr(0, 2000);
+  EXPECT_LE(Count(server.Log(), "Too many open files"), 4) << "accept retried without a pause";
+  EXPECT_NE(server.Log().find("retrying in 200 ms"), std::string::npos) << "the pause grows";
+
+  clients.clear();
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(server.Port()),
+                                  "--handshake-timeout-ms", "20000"},
+                 Input(5000));
+  EXPECT_EQ(netcat.Wait(30s), 0) << netcat.Err();
+  EXPECT_TRUE(netcat.Out() == input);
 }
 
 TEST_F(NetworkCliTest, NetcatGivesUpAfterItsRetriesAndRejectsBadUsage) {
