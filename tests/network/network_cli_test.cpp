@@ -196,6 +196,11 @@ TEST_F(NetworkCliTest, NetcatReadsItsInputOnlyAsTheSessionDrainsIt) {
 // pause instead of at once (which logged hundreds of thousands of lines a second), and
 // serves again once descriptors are free.
 TEST_F(NetworkCliTest, GameserverOutOfFileDescriptorsBacksOffAndRecovers) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens descriptors of its own for its checks (a pipe to test
+  // memory), so with none left it reports false errors and stops the server.
+  GTEST_SKIP() << "needs a build without the sanitizers";
+#endif
   ProcessOptions limited;
   limited.openFileLimit = 32;
   GameServer server({}, 0, limited);
