@@ -97,35 +97,14 @@ void Transport::RunTurn() {
     // Until this turn ends, the taken sends count as the worker's.
     workerUnsent_ += taken;
   }
-  // The turn's sends are gathered with one allocation; a lone send into an empty stream is
-  // taken over without a copy.
-  std::size_t incoming = 0;
-  int sends = 0;
-  for (const auto& request : requests) {
-    if (const auto* send = std::get_if<ReqSend>(&request)) {
-      incoming += send->data.size();
-      ++sends;
-    }
-  }
-  const bool takeOver = sends == 1 && sendStream_.empty();
-  // Grown geometrically: data gathered over many turns while a write is in flight is then
-  // copied a bounded number of times, not once per turn.
-  const std::size_t needed = sendStream_.size() + incoming;
-  if (!takeOver && needed > sendStream_.capacity()) {
-    sendStream_.reserve(std::max(needed, 2 * sendStream_.capacity()));
-  }
   for (auto& request : requests) {
     if (auto* connect = std::get_if<ReqConnect>(&request)) {
       connection_->Connect(connect->addr, connect->port);
     } else if (std::holds_alternative<ReqDisconnect>(request)) {
       connection_->Disconnect();
-    } else {
-      Bytes& data = std::get<ReqSend>(request).data;
-      if (takeOver) {
-        sendStream_ = std::move(data);
-      } else {
-        sendStream_.insert(sendStream_.end(), data.begin(), data.end());
-      }
+    } else if (Bytes& data = std::get<ReqSend>(request).data; !data.empty()) {
+      sendStream_.bytes += data.size();
+      sendStream_.chunks.push_back(std::move(data));
     }
   }
   if (auto events = connection_->GetEventList()) DispatchEventList(*events);
@@ -135,11 +114,11 @@ void Transport::RunTurn() {
   std::size_t inFlight = 0;
   for (std::size_t size : writesInFlight_) inFlight += size;
   const bool flushed = connection_->Connected() && reuseProtocol_->Handshaked() &&
-                       sendStream_.empty() && writesInFlight_.empty();
+                       sendStream_.bytes == 0 && writesInFlight_.empty();
   std::lock_guard guard(lock_);
   // A request added since this turn took the list is not done yet.
   flushed_ = flushed && requestList_.empty();
-  workerUnsent_ = sendStream_.size() + inFlight;
+  workerUnsent_ = sendStream_.bytes + inFlight;
 }
 
 void Transport::CheckHandshake() {
@@ -212,10 +191,41 @@ void Transport::DispatchEventList(std::vector<Event>& events) {
   }
 }
 
+Bytes Transport::SendStream::Take(std::size_t most) {
+  const std::size_t size = std::min(bytes, most);
+  bytes -= size;
+  // A lone chunk that makes the whole block is handed over without a copy.
+  if (front == 0 && chunks.front().size() == size) {
+    Bytes block = std::move(chunks.front());
+    chunks.pop_front();
+    return block;
+  }
+  Bytes block;
+  block.reserve(size);
+  while (block.size() < size) {
+    const Bytes& chunk = chunks.front();
+    const std::size_t n = std::min(chunk.size() - front, size - block.size());
+    const auto from = chunk.begin() + static_cast<std::ptrdiff_t>(front);
+    block.insert(block.end(), from, from + static_cast<std::ptrdiff_t>(n));
+    front += n;
+    if (front == chunk.size()) {
+      chunks.pop_front();
+      front = 0;
+    }
+  }
+  return block;
+}
+
+void Transport::SendStream::Clear() {
+  chunks.clear();
+  front = 0;
+  bytes = 0;
+}
+
 void Transport::SendInternal() {
   if (waitForSending_ || !connection_->Connected() || !reuseProtocol_->Handshaked()) return;
-  if (sendStream_.empty()) return;
-  Bytes out = reuseProtocol_->ProcessSendData(std::exchange(sendStream_, {}));
+  if (sendStream_.bytes == 0) return;
+  Bytes out = reuseProtocol_->ProcessSendData(sendStream_.Take(kMaxWriteSize));
   const std::size_t size = out.size();
   if (connection_->Send(std::move(out))) writesInFlight_.push_back(size);
   waitForSending_ = true;
@@ -238,7 +248,7 @@ void Transport::Dispose() {
   wakeSignal_.notify_one();
   if (thread_.joinable()) thread_.join();
   if (connection_) connection_->Dispose();
-  sendStream_.clear();
+  sendStream_.Clear();
   {
     std::lock_guard guard(lock_);
     requestList_.clear();

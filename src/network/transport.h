@@ -2,9 +2,9 @@
 // resumable session. The main thread posts requests (connect, disconnect, send) and takes
 // the produced events once per frame; a worker thread, turning every millisecond and at once
 // when the socket reports an event, executes the requests, runs the socket's events through
-// the session protocol, and writes queued application data as one encrypted block whenever
-// no application write is in flight. Requests wait for the next turn, so what one frame
-// sends is written together.
+// the session protocol, and writes queued application data as one encrypted block (of at
+// most kMaxWriteSize bytes) whenever no application write is in flight. Requests wait for
+// the next turn, so what one frame sends is written together.
 //
 // A connection whose session handshake has not completed within the handshake time-out (from
 // the TCP connection), or whose new-session answer is malformed, is closed: it ends in an
@@ -41,6 +41,10 @@ class Transport {
   static constexpr std::size_t kRecvBufferSize = 8192;
   static constexpr std::size_t kReuseBufferSize = 65536;
   static constexpr std::chrono::milliseconds kDefaultHandshakeTimeout{5000};
+  // The most application bytes one socket write carries; more waits for the next write. A
+  // block larger than the socket's buffers would keep the worker waiting until the peer had
+  // read most of it, so that encrypting the next block could not overlap the transfer.
+  static constexpr std::size_t kMaxWriteSize = 512 * 1024;
 
   enum class RequestType : std::int32_t { kReqConnect = 0, kReqDisconnect = 1, kReqSend = 2 };
   struct ReqConnect {
@@ -104,7 +108,16 @@ class Transport {
   std::vector<Event> eventList_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<IReuseProtocol> reuseProtocol_;
-  Bytes sendStream_;
+  // Application bytes not yet written, in Send order; touched only by the worker.
+  struct SendStream {
+    std::deque<Bytes> chunks;
+    std::size_t front = 0;  // bytes of the first chunk already taken
+    std::size_t bytes = 0;  // bytes not yet taken
+    // The next `most` bytes (or all, when fewer) as one block.
+    Bytes Take(std::size_t most);
+    void Clear();
+  };
+  SendStream sendStream_;
   bool waitForSending_ = false;
   // Sizes of the socket writes started and not completed, in order (0 for handshake packets
   // and resends); worker only.

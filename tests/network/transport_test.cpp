@@ -125,6 +125,28 @@ TEST_F(FakeTransportTest, SendsDuringAWriteInFlightAreCoalescedInCallOrder) {
   EXPECT_EQ(Plain(2), ToBytes("abbccc"));
 }
 
+TEST_F(FakeTransportTest, ALargeSendGoesOutInWritesOfAtMostTheWriteSize) {
+  transport->Connect("127.0.0.1", 1);
+  ASSERT_TRUE(WaitForWrites(1));
+  Answer(0);
+  Bytes large(2 * Transport::kMaxWriteSize + 100);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  transport->Send(large);
+  transport->Send(ToBytes("tail"));
+  Bytes plain;
+  for (std::size_t write = 1; write <= 3; ++write) {
+    ASSERT_TRUE(WaitForWrites(write + 1));
+    log.Settle(5ms);
+    ASSERT_EQ(fake->WriteCount(), write + 1) << "one write in flight at a time";
+    const Bytes block = Plain(write);
+    EXPECT_EQ(block.size(), write < 3 ? Transport::kMaxWriteSize : 104u);
+    plain.insert(plain.end(), block.begin(), block.end());
+    fake->WriteCompleted();
+  }
+  large.insert(large.end(), {'t', 'a', 'i', 'l'});
+  EXPECT_TRUE(plain == large);
+}
+
 TEST_F(FakeTransportTest, SendingResumesAfterALossWithAWriteInFlight) {
   transport->Connect("127.0.0.1", 1);
   ASSERT_TRUE(WaitForWrites(1));
