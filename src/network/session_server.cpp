@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include <asio.hpp>
@@ -28,10 +29,10 @@ std::int64_t Milliseconds(std::chrono::milliseconds d) { return static_cast<std:
 
 }  // namespace
 
-// Every handler runs on the io_context below, which is this object's own and is stopped and
-// joined before the object goes; handlers of peers and sessions hold weak references, so a
-// timer never keeps a closed connection or a freed session alive.
-struct SessionServer::Impl {
+// Every completion handler holds the server weakly (Later) and does nothing once it is gone;
+// timers of peers and sessions hold those weakly too, so a timer never keeps a closed
+// connection or a freed session alive.
+struct SessionServer::Impl : std::enable_shared_from_this<SessionServer::Impl> {
   struct Peer;
   using PeerPtr = std::shared_ptr<Peer>;
 
@@ -83,6 +84,10 @@ struct SessionServer::Impl {
     }
     port = acceptor.local_endpoint().port();
     acceptRetry = options.acceptRetry;
+  }
+
+  // Starts accepting and the server's thread; the object must be owned by a shared_ptr.
+  void Start() {
     Accept();
     thread = std::thread([this] {
       for (;;) {
@@ -96,84 +101,103 @@ struct SessionServer::Impl {
     });
   }
 
+  // A completion handler that calls `method` with `bound` and the completion's arguments,
+  // holding the server weakly: once the server is gone it does nothing.
+  template <typename Method, typename... Bound>
+  auto Later(Method method, Bound... bound) {
+    // Constrained, so that asio's probing of other handler signatures fails quietly.
+    return [weak = weak_from_this(), method, bound...](auto&&... results)
+               requires std::is_invocable_v<Method, Impl&, const Bound&..., decltype(results)...>
+    {
+      if (const auto self = weak.lock()) {
+        ((*self).*method)(bound..., std::forward<decltype(results)>(results)...);
+      }
+    };
+  }
+
   void Accept() {
     auto peer = std::make_shared<Peer>(io);
-    acceptor.async_accept(peer->socket, [this, peer](const asio::error_code& error) {
-      if (error) {
-        if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-        // Retrying at once would spin while the cause lasts (no file descriptor left, for
-        // one): wait, longer each time, and log once per attempt.
-        Log::Warn(Format("gameserver: accept failed ({0}); retrying in {1} ms", error.message(),
-                         Milliseconds(acceptRetry)));
-        acceptTimer.expires_after(acceptRetry);
-        acceptRetry = std::min(acceptRetry * 2, kAcceptRetryLimit);
-        acceptTimer.async_wait([this](const asio::error_code& waitError) {
-          if (!waitError && acceptor.is_open()) Accept();
-        });
-        return;
-      }
-      acceptRetry = options.acceptRetry;
-      ++accepted;
-      asio::error_code ignored;
-      peer->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
-      const auto remote = peer->socket.remote_endpoint(ignored);
-      peer->name = Format("{0} port {1}", remote.address().to_string(), remote.port());
-      peers[peer.get()] = peer;
-      connections = static_cast<std::int64_t>(peers.size());
-      Log::Info(Format("gameserver: accepted connection from {0}", peer->name));
-      ArmTimer(peer, Clock::now() + options.handshakeTimeout);
-      Read(peer);
-      if (peers.size() >= options.maxConnections) {
-        paused = true;
-        acceptPaused = true;
-        Log::Warn(Format("gameserver: {0} connections open, the limit; accepting paused",
-                         peers.size()));
-        return;
-      }
-      Accept();
-    });
+    acceptor.async_accept(peer->socket, Later(&Impl::Accepted, peer));
+  }
+
+  void Accepted(const PeerPtr& peer, const asio::error_code& error) {
+    if (error) {
+      if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+      // Retrying at once would spin while the cause lasts (no file descriptor left, for
+      // one): wait, longer each time, and log once per attempt.
+      Log::Warn(Format("gameserver: accept failed ({0}); retrying in {1} ms", error.message(),
+                       Milliseconds(acceptRetry)));
+      acceptTimer.expires_after(acceptRetry);
+      acceptRetry = std::min(acceptRetry * 2, kAcceptRetryLimit);
+      acceptTimer.async_wait(Later(&Impl::RetryAccept));
+      return;
+    }
+    acceptRetry = options.acceptRetry;
+    ++accepted;
+    asio::error_code ignored;
+    peer->socket.set_option(asio::ip::tcp::no_delay(true), ignored);
+    const auto remote = peer->socket.remote_endpoint(ignored);
+    peer->name = Format("{0} port {1}", remote.address().to_string(), remote.port());
+    peers[peer.get()] = peer;
+    connections = static_cast<std::int64_t>(peers.size());
+    Log::Info(Format("gameserver: accepted connection from {0}", peer->name));
+    ArmTimer(peer, Clock::now() + options.handshakeTimeout);
+    Read(peer);
+    if (peers.size() >= options.maxConnections) {
+      paused = true;
+      acceptPaused = true;
+      Log::Warn(Format("gameserver: {0} connections open, the limit; accepting paused",
+                       peers.size()));
+      return;
+    }
+    Accept();
+  }
+
+  void RetryAccept(const asio::error_code& error) {
+    if (!error && acceptor.is_open()) Accept();
   }
 
   // The peer's one timer: before the handshake it closes the connection at `at`; after it,
   // it closes a connection that has received nothing for the idle time-out.
   void ArmTimer(const PeerPtr& peer, Clock::time_point at) {
     peer->timer.expires_at(at);
-    peer->timer.async_wait([this, weak = std::weak_ptr<Peer>(peer)](const asio::error_code& error) {
-      const auto peer = weak.lock();
-      if (error || !peer || peer->closed) return;
-      if (!peer->state) {
-        Close(peer, Format("did not complete a handshake within {0} ms",
-                           Milliseconds(options.handshakeTimeout)));
-        return;
-      }
-      const auto idleUntil = peer->lastReceived + options.idleTimeout;
-      if (Clock::now() >= idleUntil) {
-        Close(peer, Format("idle for {0} ms", Milliseconds(options.idleTimeout)));
-      } else {
-        ArmTimer(peer, idleUntil);
-      }
-    });
+    peer->timer.async_wait(Later(&Impl::TimerExpired, std::weak_ptr<Peer>(peer)));
+  }
+
+  void TimerExpired(const std::weak_ptr<Peer>& weak, const asio::error_code& error) {
+    const auto peer = weak.lock();
+    if (error || !peer || peer->closed) return;
+    if (!peer->state) {
+      Close(peer, Format("did not complete a handshake within {0} ms",
+                         Milliseconds(options.handshakeTimeout)));
+      return;
+    }
+    const auto idleUntil = peer->lastReceived + options.idleTimeout;
+    if (Clock::now() >= idleUntil) {
+      Close(peer, Format("idle for {0} ms", Milliseconds(options.idleTimeout)));
+    } else {
+      ArmTimer(peer, idleUntil);
+    }
   }
 
   void Read(const PeerPtr& peer) {
-    peer->socket.async_read_some(asio::buffer(peer->readBuff),
-                                 [this, peer](const asio::error_code& error, std::size_t n) {
-                                   if (peer->closed) return;
-                                   if (error) {
-                                     Close(peer, error == asio::error::eof
-                                                     ? "closed by the client"
-                                                     : "lost: " + error.message());
-                                     return;
-                                   }
-                                   peer->lastReceived = Clock::now();
-                                   Received(peer, std::span(peer->readBuff).first(n));
-                                   if (peer->closed || peer->closeAfterWrite) return;
-                                   if (peer->pendingBytes > kPendingLimit) {
-                                     peer->readPaused = true;
-                                   } else {
-                                     Read(peer);
-                                   }
-                                 });
+    peer->socket.async_read_some(asio::buffer(peer->readBuff), Later(&Impl::ReadDone, peer));
+  }
+
+  void ReadDone(const PeerPtr& peer, const asio::error_code& error, std::size_t n) {
+    if (peer->closed) return;
+    if (error) {
+      Close(peer, error == asio::error::eof ? "closed by the client" : "lost: " + error.message());
+      return;
+    }
+    peer->lastReceived = Clock::now();
+    Received(peer, std::span(peer->readBuff).first(n));
+    if (peer->closed || peer->closeAfterWrite) return;
+    if (peer->pendingBytes > kPendingLimit) {
+      peer->readPaused = true;
+    } else {
+      Read(peer);
+    }
   }
 
   // A connection carries one handshake: after it, its bytes are application data, or, when
@@ -226,16 +250,18 @@ struct SessionServer::Impl {
   // Frees the session once it has had no connection for the linger.
   void Linger(const std::shared_ptr<SessionState>& state) {
     state->linger.expires_after(options.sessionLinger);
-    state->linger.async_wait([this, weak = std::weak_ptr<SessionState>(state)](const asio::error_code& error) {
-      const auto state = weak.lock();
-      if (error || !state || state->peer.lock()) return;
-      const std::uint64_t id = state->session->Id();
-      registry.Erase(id);
-      states.erase(id);
-      liveSessions = static_cast<std::int64_t>(registry.Count());
-      Log::Info(Format("gameserver: session {0} freed after {1} ms without a connection", id,
-                       Milliseconds(options.sessionLinger)));
-    });
+    state->linger.async_wait(Later(&Impl::LingerEnded, std::weak_ptr<SessionState>(state)));
+  }
+
+  void LingerEnded(const std::weak_ptr<SessionState>& weak, const asio::error_code& error) {
+    const auto state = weak.lock();
+    if (error || !state || state->peer.lock()) return;
+    const std::uint64_t id = state->session->Id();
+    registry.Erase(id);
+    states.erase(id);
+    liveSessions = static_cast<std::int64_t>(registry.Count());
+    Log::Info(Format("gameserver: session {0} freed after {1} ms without a connection", id,
+                     Milliseconds(options.sessionLinger)));
   }
 
   void Application(const PeerPtr& peer, std::span<std::uint8_t> data) {
@@ -276,26 +302,28 @@ struct SessionServer::Impl {
   void StartWrite(const PeerPtr& peer) {
     peer->writing = true;
     asio::async_write(peer->socket, asio::buffer(peer->pending.front()),
-                      [this, peer](const asio::error_code& error, std::size_t) {
-                        peer->writing = false;
-                        peer->pendingBytes -= peer->pending.front().size();
-                        peer->pending.pop_front();
-                        if (peer->closed) return;
-                        if (error) {
-                          Close(peer, "lost: " + error.message());
-                          return;
-                        }
-                        if (!peer->pending.empty()) {
-                          StartWrite(peer);
-                        } else if (peer->closeAfterWrite) {
-                          Close(peer, "closed after the refusal");
-                          return;
-                        }
-                        if (peer->readPaused && peer->pendingBytes <= kPendingLimit / 2) {
-                          peer->readPaused = false;
-                          Read(peer);
-                        }
-                      });
+                      Later(&Impl::WriteDone, peer));
+  }
+
+  void WriteDone(const PeerPtr& peer, const asio::error_code& error, std::size_t) {
+    peer->writing = false;
+    peer->pendingBytes -= peer->pending.front().size();
+    peer->pending.pop_front();
+    if (peer->closed) return;
+    if (error) {
+      Close(peer, "lost: " + error.message());
+      return;
+    }
+    if (!peer->pending.empty()) {
+      StartWrite(peer);
+    } else if (peer->closeAfterWrite) {
+      Close(peer, "closed after the refusal");
+      return;
+    }
+    if (peer->readPaused && peer->pendingBytes <= kPendingLimit / 2) {
+      peer->readPaused = false;
+      Read(peer);
+    }
   }
 
   void Close(const PeerPtr& peer, const std::string& why) {
@@ -363,7 +391,9 @@ struct SessionServer::Impl {
 };
 
 SessionServer::SessionServer(SessionServerOptions options)
-    : impl_(std::make_unique<Impl>(std::move(options))) {}
+    : impl_(std::make_shared<Impl>(std::move(options))) {
+  impl_->Start();
+}
 
 SessionServer::~SessionServer() { Stop(); }
 

@@ -74,7 +74,7 @@ class SessionServer {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared so that its handlers can hold it weakly
 };
 
 }  // namespace Korvel::Network
