@@ -23,8 +23,9 @@ void Connection::AddEvent(Event ev) {
   if (notify_) notify_();
 }
 
-void Connection::ConnectCompleted(bool connected) {
-  AddEvent({connected ? Event::Type::kConnected : Event::Type::kDisconnected, {}});
+void Connection::ConnectCompleted(bool connected, std::string reason) {
+  AddEvent({connected ? Event::Type::kConnected : Event::Type::kDisconnected, {},
+            connected ? std::string() : std::move(reason)});
 }
 
 void Connection::ReuseFailed() { AddEvent({Event::Type::kReuseFailed, {}}); }
