@@ -127,12 +127,8 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-  return OnComplete(target_, std::move(callback));
-}
-
-Tween& Tween::OnComplete(const Ref<Object>& owner, std::function<void()> callback) {
-  completionOwner_ = owner;
   completion_ = std::move(callback);
+  completionNeedsTarget_ = true;
   return *this;
 }
 
@@ -159,14 +155,14 @@ void Tween::Finish(float fraction) {
     return;
   }
   state_ = TweenState::Completed;
-  if (!completion_ || !completionOwner_) return;
-  // The callback may destroy the target or the owner: nothing here is touched after it.
+  if (!completion_ || (completionNeedsTarget_ && !target_)) return;
+  // The callback may destroy the target or its owner: nothing here is touched after it.
   const auto callback = std::move(completion_);
-  const std::string ownerName = NameOf(completionOwner_);
+  const std::string targetName = NameOf(target_);
   try {
     callback();
   } catch (...) {
-    detail::Lifecycle::ReportException("Tween completion", ownerName);
+    detail::Lifecycle::ReportException("Tween completion", targetName);
   }
 }
 

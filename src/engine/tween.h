@@ -22,6 +22,7 @@
 
 #include "engine/easing.h"
 #include "engine/object.h"
+#include "engine/owned_call.h"
 #include "engine/ref.h"
 #include "engine/vector.h"
 
@@ -67,10 +68,18 @@ class Tween {
   Tween& SetDelay(float seconds);
   // Plays `loops` times in all (-1: forever, until killed).
   Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
-  // Runs `callback` once when the tween completes, unless its owner (the target, or `owner`)
-  // is gone by then. Replaces an earlier callback.
+  // Runs `callback` once when the tween completes, unless the target is gone by then.
+  // Replaces an earlier callback.
   Tween& OnComplete(std::function<void()> callback);
-  Tween& OnComplete(const Ref<Object>& owner, std::function<void()> callback);
+  // The same, owned by `owner` instead (Engine::OwnedCall): `function` is a member function of
+  // the owner or a callable taking the owner first, and is dropped once the owner is gone.
+  template <typename O, typename F>
+    requires CallOwner<O>
+  Tween& OnComplete(O&& owner, F&& function) {
+    completion_ = [call = OwnedCall(std::forward<O>(owner), std::forward<F>(function))] { call(); };
+    completionNeedsTarget_ = false;
+    return *this;
+  }
 
   // Stops the tween where it is; with `complete`, first sets the end value and runs the
   // completion. Does nothing to a tween that has already ended.
@@ -127,8 +136,8 @@ class Tween {
   int completedLoops_ = 0;
   TweenState state_ = TweenState::Delayed;
   std::int64_t madeInFrame_ = 0;
-  Ref<Object> completionOwner_;
   std::function<void()> completion_;
+  bool completionNeedsTarget_ = true;
 };
 
 }  // namespace Engine

@@ -96,6 +96,10 @@ struct Lifecycle {
   static void SetActiveInHierarchy(SceneObject& object, bool active);
   // Calls one hook, reporting an exception on the console instead of letting it escape.
   static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+  // Whether freeing `object` now would free code that is running: a hook or a script call of
+  // a component in it (for a scene object, in its tree; for a scene, in any of its trees).
+  static bool RunningCodeIn(Object& object);
+  static bool RunningCodeInTree(SceneObject& object);
   static void ReportException(const char* where, const std::string& objectName);
 
   static void DestroyObjectNow(SceneObject& object);

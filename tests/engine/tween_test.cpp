@@ -206,7 +206,7 @@ TEST_F(TweenTest, ATweenDiesQuietlyWithItsTargetAndACompletionWithItsOwner) {
   auto withTarget = Tween::Move(doomed, {1, 0, 0}, 1);
   withTarget->OnComplete([&] { ++calls; });
   auto withOwner = Tween::Move(kept, {1, 0, 0}, 0.5f);
-  withOwner->OnComplete(Ref<Object>(owner.Get()), [&] { ++calls; });
+  withOwner->OnComplete(owner, [&calls](SceneObject&) { ++calls; });
   StepFrames(1);
   Object::Destroy(&doomed.sceneObject());
   Object::DestroyImmediate(owner.Get());
