@@ -1,9 +1,17 @@
-#include "network/base64.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 
-namespace Korvel::Network {
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace Korvel {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
@@ -24,4 +32,4 @@ TEST(Base64, RejectsInvalidText) {
 }
 
 }  // namespace
-}  // namespace Korvel::Network
+}  // namespace Korvel
