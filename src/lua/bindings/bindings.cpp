@@ -2,6 +2,7 @@
 
 #include "audio/audio_components.h"
 #include "battle/field/field_components.h"
+#include "core/core_components.h"
 #include "engine/world_components.h"
 #include "lua/lua_behaviour.h"
 #include "lua/lua_manager.h"
@@ -25,6 +26,7 @@ void Install() {
   static bool installed = false;
   // Scripts add components by name through the registry: every bound kind is registered.
   Engine::RegisterEngineComponents();
+  RegisterCoreComponents();
   Audio::RegisterAudioComponents();
   RegisterUiComponents();
   Battle::RegisterFieldComponents();

@@ -30,9 +30,10 @@ void BindAll(lua_State* L);
 Audio::SavedSwitches RunSettingsChunk(const std::string& bytes);
 
 // Makes every environment LuaManager builds from now on carry the built-in native modules
-// and every binding; registers the engine's, the audio's, the UI's, the battle field's components and
-// the script behaviour with the component registry, so scripts can add them. Safe to
-// call more than once. Also installs RunSettingsChunk as the audio settings reader.
+// and every binding; registers the engine's, the application core's, the audio's, the UI's
+// and the battle field's components and the script behaviour with the component registry,
+// so catalogs can author them and scripts can add them. Safe to call more than once. Also
+// installs RunSettingsChunk as the audio settings reader.
 void Install();
 
 }  // namespace Korvel::LuaBindings
