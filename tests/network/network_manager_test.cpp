@@ -12,6 +12,7 @@
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
 #include "lua/bind/state.h"
+#include "lua/bind/engine_bind.h"
 #include "lua/bindings/bindings.h"
 #include "network/session_server.h"
 #include "network/support/test_peers.h"
@@ -269,7 +270,7 @@ TEST_F(NetworkManagerTest, OneInstanceWhoseDestructionEndsItsThreads) {
 // The script's side: the bound class, its dispatch property and its OnConnected event.
 TEST_F(NetworkManagerTest, ScriptsConnectSendAndReceiveThroughTheBinding) {
   SessionServer server({});
-  LuaBindings::BindEngine(L);
+  LuaBind::BindEngine(L);
   LuaBindings::BindNetwork(L);
   lua_pushinteger(L, server.Port());
   lua_setglobal(L, "port");

@@ -1,8 +1,6 @@
 // Asset requests as scripts see them: AddressableManager (a global: it lives in the root
-// namespace) and the handles it returns, under "Engine" with the assets they deliver, and
-// Korvel.AddressablesLoader, the callback front end that logs its own failures.
-// A handle is a value that shares its request: handle.IsDone, handle.Status, handle.Result,
-// handle:OnCompleted(fn) -> id, handle:RemoveCompleted(id), handle:Release().
+// namespace), whose handles the bridge binds under "Engine", and Korvel.AddressablesLoader,
+// the callback front end that logs its own failures.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,55 +21,7 @@ namespace Korvel::LuaBindings {
 using namespace Engine;
 using LuaBind::Class;
 
-namespace {
-
-template <typename T>
-void BindHandle(lua_State* L, const char* path) {
-  using H = AssetHandle<T>;
-  Class<H>(L, path)
-      .Value()
-      .Property("IsValid", &H::IsValid)
-      .Property("IsDone", &H::IsDone)
-      .Property("Status", &H::Status)
-      .Property("Result", [](const H& h) -> T { return h.Result(); })
-      .Property("OperationException", [](const H& h) { return h.OperationException().message; })
-      .Property("Key", [](const H& h) { return h.Key(); })
-      .Method("OnCompleted", [](const H& h, std::function<void(const H&)> callback) {
-        if (!callback) throw std::invalid_argument("OnCompleted needs a function");
-        return h.Completed().Add(std::move(callback));
-      })
-      .Method("RemoveCompleted", [](const H& h, std::uint64_t id) { h.Completed().Remove(id); })
-      .Method("Release", &H::Release)
-      .Meta("__eq", [](const H& a, const H& b) { return a == b; });
-}
-
-}  // namespace
-
 void BindAssets(lua_State* L) {
-  LuaBind::Enum<AsyncOperationStatus>(L, "Engine.AsyncOperationStatus")
-      .Value("None", AsyncOperationStatus::None)
-      .Value("Succeeded", AsyncOperationStatus::Succeeded)
-      .Value("Failed", AsyncOperationStatus::Failed);
-  Class<ObjectTemplate>(L, "Engine.ObjectTemplate")
-      .ReadOnly("address", &ObjectTemplate::address)
-      .Property("name", &ObjectTemplate::name);
-  Class<Sprite>(L, "Engine.Sprite").ReadOnly("name", &Sprite::name);
-  Class<SpriteAtlas>(L, "Engine.SpriteAtlas")
-      .ReadOnly("name", &SpriteAtlas::name)
-      .Property("spriteCount", &SpriteAtlas::spriteCount)
-      .Method("GetSprite", &SpriteAtlas::GetSprite);
-  // Engine.Object.Instantiate(template, parent?): a new object tree from a loaded template.
-  LuaBind::Function(L, "Engine.Object.Instantiate", [](std::shared_ptr<const ObjectTemplate> source, Transform* parent) {
-    if (!source) throw std::invalid_argument("Instantiate needs a template");
-    return ObjectBuilder::Instantiate(*source, parent);
-  });
-
-  BindHandle<AssetPointer<ObjectTemplate>>(L, "Engine.TemplateHandle");
-  BindHandle<std::vector<AssetPointer<ObjectTemplate>>>(L, "Engine.TemplateListHandle");
-  BindHandle<AssetPointer<SpriteAtlas>>(L, "Engine.SpriteAtlasHandle");
-  BindHandle<AssetPointer<Material>>(L, "Engine.MaterialHandle");
-  BindHandle<Ref<SceneObject>>(L, "Engine.InstanceHandle");
-
   Class<AddressableManager>(L, "AddressableManager")
       .Static("LoadAssetAsync", &AddressableManager::LoadAssetAsync)
       .Static("LoadSpriteAsync", &AddressableManager::LoadSpriteAsync)
@@ -81,17 +31,6 @@ void BindAssets(lua_State* L) {
                 return AddressableManager::LoadGameObjectsAsync(key, std::move(callback));
               })
       .Static("LoadPrefabAsync", &AddressableManager::LoadPrefabAsync);
-
-  LuaBind::Enum<LoadSceneMode>(L, "Engine.LoadSceneMode")
-      .Value("Single", LoadSceneMode::Single)
-      .Value("Additive", LoadSceneMode::Additive);
-  Class<SceneInstance>(L, "Engine.SceneInstance")
-      .Value()
-      .Property("scene", [](const SceneInstance& s) { return s.scene(); })
-      .Property("address", [](const SceneInstance& s) { return s.address(); })
-      .Property("IsValid", &SceneInstance::IsValid)
-      .Property("IsActivated", &SceneInstance::IsActivated)
-      .Method("Activate", &SceneInstance::Activate);
 
   using Template = AddressablesLoader::Template;
   Class<AddressablesLoader>(L, "Korvel.AddressablesLoader")

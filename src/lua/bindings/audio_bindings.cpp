@@ -67,32 +67,6 @@ Audio::SavedSwitches RunSettingsChunk(const std::string& bytes) {
 }
 
 void BindAudio(lua_State* L) {
-  Class<AudioClip>(L, "Engine.AudioClip")
-      .ReadOnly("name", &AudioClip::name)
-      .ReadOnly("length", &AudioClip::length);
-  Class<Engine::OneShotPlay>(L, "Engine.OneShotPlay")
-      .Value()
-      .ReadOnly("source", &Engine::OneShotPlay::source)
-      .ReadOnly("clip", &Engine::OneShotPlay::clip)
-      .ReadOnly("volumeScale", &Engine::OneShotPlay::volumeScale)
-      .ReadOnly("frame", &Engine::OneShotPlay::frame);
-  Class<AudioSource>(L, "Engine.AudioSource")
-      .Base<Engine::Component>()
-      .Property("clip", &AudioSource::Clip, &AudioSource::SetClip)
-      .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume)
-      .Property("loop", &AudioSource::Loop, &AudioSource::SetLoop)
-      .Property("isPlaying", &AudioSource::IsPlaying)
-      .Property("time", &AudioSource::PlaybackTime)
-      .Property("playCount", &AudioSource::PlayCount)
-      .Property("oneShots", &AudioSource::OneShots)
-      .Method("Play", &AudioSource::Play)
-      .Method("Stop", &AudioSource::Stop)
-      .Method("PlayOneShot", [](AudioSource& source, const AudioClipPointer& clip, std::optional<float> volumeScale) {
-        source.PlayOneShot(clip, volumeScale.value_or(1));
-      })
-      .Static("OneShotLog", &AudioSource::OneShotLog)
-      .Static("ClearOneShotLog", &AudioSource::ClearOneShotLog);
-
   Class<Audio::AudioManager>(L, "Korvel.Audio.AudioManager")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return Audio::AudioManager::Instance(); })

@@ -4,6 +4,7 @@
 #include "battle/field/field_components.h"
 #include "core/core_components.h"
 #include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 #include "lua/lua_behaviour.h"
 #include "lua/lua_manager.h"
 #include "ui/ui_components.h"
@@ -11,7 +12,7 @@
 namespace Korvel::LuaBindings {
 
 void BindAll(lua_State* L) {
-  BindEngine(L);
+  LuaBind::BindEngine(L);
   BindCore(L);
   BindPackage(L);
   BindLua(L);

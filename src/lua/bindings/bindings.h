@@ -1,5 +1,5 @@
-// Bindings of the system's classes into a Lua environment: the engine types scripts use
-// (Engine.*), the framework (Korvel.*) and the battle (Battle.*). Each group is a function
+// Bindings of the system's classes into a Lua environment: the framework (Korvel.*) and the
+// battle (Battle.*), over the engine types the bridge binds (Engine.*). Each group is a function
 // that declares its classes with the bridge's registration DSL. Main thread only.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 namespace Korvel::LuaBindings {
 
-void BindEngine(lua_State* L);
 void BindCore(lua_State* L);
 void BindPackage(lua_State* L);
 void BindLua(lua_State* L);

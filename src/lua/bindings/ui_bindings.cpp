@@ -19,7 +19,6 @@ namespace Korvel::LuaBindings {
 using LuaBind::Class;
 
 void BindUi(lua_State* L) {
-  Class<Engine::Material>(L, "Engine.Material").ReadOnly("name", &Engine::Material::name);
   Class<ChildFinder>(L, "Korvel.ChildFinder")
       .Base<Engine::Component>()
       .Field("type", &ChildFinder::type)

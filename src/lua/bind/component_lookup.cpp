@@ -1,4 +1,4 @@
-#include "lua/bindings/component_lookup.h"
+#include "lua/bind/component_lookup.h"
 
 #include <stdexcept>
 #include <typeindex>
@@ -6,15 +6,15 @@
 #include "engine/component_registry.h"
 #include "engine/transform.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel::LuaBind {
 
 namespace {
 
 bool Matches(const Engine::Component& component, BoundClassArg type) {
-  const LuaBind::ClassInfo* dynamic = type.state->Find(std::type_index(typeid(component)));
+  const ClassInfo* dynamic = type.state->Find(std::type_index(typeid(component)));
   if (dynamic) return dynamic->IsA(type.cls);
   // A component of an unbound type is only an Engine.Component to scripts.
-  const LuaBind::ClassInfo* base = type.state->Find<Engine::Component>();
+  const ClassInfo* base = type.state->Find<Engine::Component>();
   return base == type.cls;
 }
 
@@ -53,14 +53,14 @@ Engine::Component* AddRegisteredComponent(Engine::SceneObject& object, BoundClas
   return &registered->AddTo(object);
 }
 
-bool IsLive(const LuaBind::LuaRef& value) {
+bool IsLive(const LuaRef& value) {
   lua_State* L = value.State();
   if (!L) return false;
   value.Push(L);
-  LuaBind::Box* box = LuaBind::ToBox(L, -1);
+  Box* box = ToBox(L, -1);
   const bool live = box == nullptr || box->Live() != nullptr;
   lua_pop(L, 1);
   return live;
 }
 
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel::LuaBind

@@ -12,12 +12,12 @@
 #include "lua/bind/class.h"
 #include "lua/bind/function.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel::LuaBind {
 
 // A bound class named by a Lua argument (its class table or its dotted name).
 struct BoundClassArg {
-  const LuaBind::ClassInfo* cls = nullptr;
-  LuaBind::BridgeState* state = nullptr;
+  const ClassInfo* cls = nullptr;
+  BridgeState* state = nullptr;
 };
 
 Engine::Component* FindComponent(const Engine::SceneObject& object, BoundClassArg type);
@@ -28,15 +28,12 @@ Engine::Component* FindComponentInChildren(const Engine::SceneObject& object, Bo
 Engine::Component* AddRegisteredComponent(Engine::SceneObject& object, BoundClassArg type);
 
 // False for a bridge instance whose object has been destroyed; true for anything else.
-bool IsLive(const LuaBind::LuaRef& value);
+bool IsLive(const LuaRef& value);
 
-}  // namespace Korvel::LuaBindings
-
-namespace Korvel::LuaBind {
 template <>
-struct Stack<LuaBindings::BoundClassArg> {
+struct Stack<BoundClassArg> {
   static bool Check(lua_State* L, int i) { return ClassNamedBy(L, i) != nullptr; }
-  static LuaBindings::BoundClassArg Get(lua_State* L, int i, const char* what) {
+  static BoundClassArg Get(lua_State* L, int i, const char* what) {
     const ClassInfo* cls = ClassNamedBy(L, i);
     if (!cls) {
       if (lua_type(L, i) == LUA_TSTRING) {
@@ -48,4 +45,5 @@ struct Stack<LuaBindings::BoundClassArg> {
   }
   static std::string Name() { return "class"; }
 };
+
 }  // namespace Korvel::LuaBind
