@@ -2,7 +2,7 @@
 
 #include "audio/audio_components.h"
 #include "battle/field/field_components.h"
-#include "core/core_components.h"
+#include "core/core_bind.h"
 #include "engine/world_components.h"
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_behaviour.h"
@@ -13,7 +13,7 @@ namespace Korvel::LuaBindings {
 
 void BindAll(lua_State* L) {
   LuaBind::BindEngine(L);
-  BindCore(L);
+  Korvel::BindCore(L);
   BindPackage(L);
   BindLua(L);
   BindAssets(L);

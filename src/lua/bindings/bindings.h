@@ -11,7 +11,6 @@
 
 namespace Korvel::LuaBindings {
 
-void BindCore(lua_State* L);
 void BindPackage(lua_State* L);
 void BindLua(lua_State* L);
 void BindAssets(lua_State* L);

@@ -1,18 +1,13 @@
-// The logging facade and the frame services under "Korvel": scripts log through the same
-// path as the system and reach the single-instance components through their Instance.
+// The logging facade under "Korvel": scripts log through the same path as the system, with
+// any arguments, joined or formatted.
 #include <memory>
-#include <vector>
+#include <stdexcept>
+#include <string_view>
 
-#include "core/coroutine_runner.h"
-#include "core/game_app.h"
 #include "core/log.h"
-#include "core/run_once.h"
-#include "core/update_manager.h"
-#include "engine/scene_object.h"
 #include "lua/bind/class.h"
-#include "lua/bindings/bindings.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel {
 
 using LuaBind::Class;
 using LuaBind::TextArgs;
@@ -30,7 +25,7 @@ void Formatted(std::string_view format, const TextArgs& args) {
 
 }  // namespace
 
-void BindCore(lua_State* L) {
+void BindLog(lua_State* L) {
   LuaBind::Enum<LogLevel>(L, "Korvel.LogLevel")
       .Value("Debug", LogLevel::Debug)
       .Value("Info", LogLevel::Info)
@@ -66,34 +61,6 @@ void BindCore(lua_State* L) {
       .Static("Warnf", &Formatted<LogLevel::Warn>)
       .Static("Errorf", &Formatted<LogLevel::Error>)
       .Static("Fatalf", &Formatted<LogLevel::Fatal>);
-
-  Class<UpdateManager>(L, "Korvel.UpdateManager")
-      .Base<Engine::Component>()
-      .StaticProperty("Instance", [] { return UpdateManager::Instance(); })
-      .Event("OnUpdate", &UpdateManager::OnUpdate)
-      .Event("OnLateUpdate", &UpdateManager::OnLateUpdate)
-      .Event("OnFixedUpdate", &UpdateManager::OnFixedUpdate)
-      .Method("Reset", &UpdateManager::Reset);
-  Class<CoroutineRunner>(L, "Korvel.CoroutineRunner")
-      .Base<Engine::Component>()
-      .StaticProperty("Instance", [] { return CoroutineRunner::Instance(); })
-      .Method("Reset", &CoroutineRunner::Reset);
-  Class<GameApp>(L, "Korvel.GameApp")
-      .Base<Engine::Component>()
-      .StaticProperty("Instance", [] { return GameApp::Instance(); })
-      .Field("LaunchScene", &GameApp::LaunchScene)
-      .Event("OnRestart", &GameApp::OnRestart)
-      .Event("OnQuit", &GameApp::OnQuit)
-      .Property("RestartPending", &GameApp::RestartPending)
-      .Method("Restart", &GameApp::Restart)
-      .Method("Quit", &GameApp::Quit);
-  // Lua has no references to booleans: Invoke takes the flag and returns its new value,
-  // flag = Korvel.RunOnce.Invoke(flag, fn).
-  Class<RunOnce>(L, "Korvel.RunOnce").Static("Invoke", [](bool onceFlag, std::function<void()> callback) {
-    RunOnce::Invoke(onceFlag, callback);
-    return onceFlag;
-  });
 }
 
-
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel
