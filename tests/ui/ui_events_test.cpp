@@ -16,7 +16,7 @@
 #include "ui/no_draw_graphic.h"
 #include "ui/open_url.h"
 #include "ui/self_destruct.h"
-#include "ui/ui_components.h"
+#include "ui/ui_bind.h"
 
 namespace Korvel {
 namespace {

@@ -1,5 +1,6 @@
 #include "lua/bindings/bindings.h"
 
+#include "assets/assets_bind.h"
 #include "audio/audio_components.h"
 #include "battle/field/field_components.h"
 #include "core/core_bind.h"
@@ -7,20 +8,21 @@
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_behaviour.h"
 #include "lua/lua_manager.h"
-#include "ui/ui_components.h"
+#include "package/package_bind.h"
+#include "ui/ui_bind.h"
 
 namespace Korvel::LuaBindings {
 
 void BindAll(lua_State* L) {
   LuaBind::BindEngine(L);
   Korvel::BindCore(L);
-  BindPackage(L);
+  Package::BindPackage(L);
   BindLua(L);
-  BindAssets(L);
+  Korvel::BindAssets(L);
   BindNetwork(L);
   BindBattle(L);
   BindAudio(L);
-  BindUi(L);
+  Korvel::BindUi(L);
 }
 
 void Install() {

@@ -11,13 +11,10 @@
 
 namespace Korvel::LuaBindings {
 
-void BindPackage(lua_State* L);
 void BindLua(lua_State* L);
-void BindAssets(lua_State* L);
 void BindNetwork(lua_State* L);
 void BindBattle(lua_State* L);
 void BindAudio(lua_State* L);
-void BindUi(lua_State* L);
 
 // Every group above, in dependency order.
 void BindAll(lua_State* L);

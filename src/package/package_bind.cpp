@@ -1,12 +1,11 @@
-// Package settings, the package reader and the manifest under "Korvel.Package", and the
-// small utilities beside them under "Korvel". The hash salt is not reachable.
+#include "package/package_bind.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/transform.h"
 #include "lua/bind/class.h"
-#include "lua/bindings/bindings.h"
 #include "package/hash.h"
 #include "package/package_config.h"
 #include "package/package_loader.h"
@@ -15,9 +14,8 @@
 #include "package/zip_archive.h"
 #include "package/util.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel::Package {
 
-using namespace Korvel::Package;
 using LuaBind::Class;
 using LuaBind::Of;
 
@@ -86,4 +84,4 @@ void BindPackage(lua_State* L) {
       .Static("GetFullPath", Of<std::string(const Engine::Transform&)>(&Util::GetFullPath));
 }
 
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel::Package

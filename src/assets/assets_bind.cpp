@@ -1,22 +1,15 @@
-// Asset requests as scripts see them: AddressableManager (a global: it lives in the root
-// namespace), whose handles the bridge binds under "Engine", and Korvel.AddressablesLoader,
-// the callback front end that logs its own failures.
-#include <memory>
-#include <optional>
+#include "assets/assets_bind.h"
+
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "assets/addressable_manager.h"
 #include "assets/addressables_loader.h"
 #include "engine/asset_handle.h"
-#include "engine/asset_types.h"
-#include "engine/object_builder.h"
-#include "engine/object_node.h"
-#include "engine/scene_manager.h"
+#include "engine/asset_loader.h"
 #include "lua/bind/class.h"
-#include "lua/bindings/bindings.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel {
 
 using namespace Engine;
 using LuaBind::Class;
@@ -41,4 +34,4 @@ void BindAssets(lua_State* L) {
               LuaBind::Of<void(const Ref<SceneObject>&)>(&AddressablesLoader::ReleaseGameObject));
 }
 
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel
