@@ -99,7 +99,7 @@ TEST_F(BindingsTest, LogTakesAnyArguments) {
 }
 
 TEST_F(BindingsTest, SettingsChunkGivesTheSwitches) {
-  using Korvel::LuaBindings::RunSettingsChunk;
+  using Korvel::Audio::RunSettingsChunk;
   auto switches = RunSettingsChunk("return { music = false, sound = true }");
   EXPECT_EQ(switches.music, false);
   EXPECT_EQ(switches.sound, true);

@@ -1,12 +1,13 @@
 #include "lua/bindings/bindings.h"
 
 #include "assets/assets_bind.h"
-#include "audio/audio_components.h"
+#include "audio/audio_bind.h"
+#include "audio/audio_settings.h"
 #include "battle/field/field_components.h"
 #include "core/core_bind.h"
 #include "engine/world_components.h"
 #include "lua/bind/engine_bind.h"
-#include "lua/lua_behaviour.h"
+#include "lua/lua_bind.h"
 #include "lua/lua_manager.h"
 #include "package/package_bind.h"
 #include "ui/ui_bind.h"
@@ -17,11 +18,11 @@ void BindAll(lua_State* L) {
   LuaBind::BindEngine(L);
   Korvel::BindCore(L);
   Package::BindPackage(L);
-  BindLua(L);
+  Korvel::BindLua(L);
   Korvel::BindAssets(L);
   BindNetwork(L);
   BindBattle(L);
-  BindAudio(L);
+  Audio::BindAudio(L);
   Korvel::BindUi(L);
 }
 
@@ -33,8 +34,8 @@ void Install() {
   Audio::RegisterAudioComponents();
   RegisterUiComponents();
   Battle::RegisterFieldComponents();
-  LuaBehaviour::Register();
-  Audio::AudioSettings::RunChunk = RunSettingsChunk;
+  RegisterLuaComponents();
+  Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   if (installed) return;
   installed = true;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& env) { BindAll(env.L()); });

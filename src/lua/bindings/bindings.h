@@ -3,32 +3,21 @@
 // that declares its classes with the bridge's registration DSL. Main thread only.
 #pragma once
 
-#include <string>
-
 #include <lua.hpp>
-
-#include "audio/audio_settings.h"
 
 namespace Korvel::LuaBindings {
 
-void BindLua(lua_State* L);
 void BindNetwork(lua_State* L);
 void BindBattle(lua_State* L);
-void BindAudio(lua_State* L);
 
 // Every group above, in dependency order.
 void BindAll(lua_State* L);
-
-// Runs the scripts' settings file "appData.bin" (its bytes) in LuaManager's environment as a
-// chunk named "chunk" and reads its "music" and "sound" switches; throws on any error. The
-// audio layer's seam for the file, installed by Install.
-Audio::SavedSwitches RunSettingsChunk(const std::string& bytes);
 
 // Makes every environment LuaManager builds from now on carry the built-in native modules
 // and every binding; registers the engine's, the application core's, the audio's, the UI's
 // and the battle field's components and the script behaviour with the component registry,
 // so catalogs can author them and scripts can add them. Safe to call more than once. Also
-// installs RunSettingsChunk as the audio settings reader.
+// installs Audio::RunSettingsChunk as the audio settings reader.
 void Install();
 
 }  // namespace Korvel::LuaBindings

@@ -1,19 +1,18 @@
-// The scripting layer itself under "Korvel": the manager of the environment, the script
-// loaders and the script behaviour.
+// The Lua runtime under "Korvel": the environment, its manager and the script loaders.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "lua/bind/class.h"
-#include "lua/bindings/bindings.h"
-#include "lua/lua_behaviour.h"
+#include "lua/lua_environment.h"
 #include "lua/lua_loader.h"
 #include "lua/lua_manager.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel {
 
 using LuaBind::Class;
-using LuaBind::LuaTable;
 
 namespace {
 // Lua has no by-reference strings: the search operations return the bytes and the path
@@ -21,7 +20,7 @@ namespace {
 using Found = std::tuple<std::optional<std::vector<std::uint8_t>>, std::string>;
 }  // namespace
 
-void BindLua(lua_State* L) {
+void BindLuaRuntime(lua_State* L) {
   Class<LuaEnvironment>(L, "Korvel.LuaEnvironment")
       .Property("Global", &LuaEnvironment::Global)
       .Property("Require", &LuaEnvironment::Require)
@@ -52,25 +51,6 @@ void BindLua(lua_State* L) {
       .Method("Reset", &LuaManager::Reset)
       .Method("AddLoader", &LuaManager::AddLoader)
       .Method("SearchFile", &LuaManager::SearchFile);
-
-  Class<ComponentBindField>(L, "Korvel.ComponentBindField")
-      .Value()
-      .Constructor<>()
-      .Field("component", &ComponentBindField::component)
-      .Field("type", &ComponentBindField::type)
-      .Field("name", &ComponentBindField::name);
-  Class<LuaBehaviour>(L, "Korvel.LuaBehaviour")
-      .Base<Engine::Component>()
-      .Field("Script", &LuaBehaviour::Script)
-      .Field("Args", &LuaBehaviour::Args)
-      .List("ComponentBindList", &LuaBehaviour::ComponentBindList)
-      .Property("ScriptInstance", &LuaBehaviour::ScriptInstance)
-      .Method("ExecuteScript", &LuaBehaviour::ExecuteScript)
-      .Method("Collect", &LuaBehaviour::Collect)
-      .Method("RegisterCallback", &LuaBehaviour::RegisterCallback)
-      .Method("RemoveCallback", &LuaBehaviour::RemoveCallback)
-      .Method("RemoveAllCallback", &LuaBehaviour::RemoveAllCallback)
-      .Method("HasCallback", &LuaBehaviour::HasCallback);
 }
 
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel
