@@ -14,7 +14,6 @@
 #include "engine/asset_loader.h"
 #include "engine/scene_object.h"
 #include "engine/test_content_root.h"
-#include "lua/bindings/bindings.h"
 #include "lua/lua_runtime_fixture.h"
 #include "support/scratch_directory.h"
 

@@ -11,9 +11,9 @@
 #include "engine/console.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
-#include "lua/bind/state.h"
 #include "lua/bind/engine_bind.h"
-#include "lua/bindings/bindings.h"
+#include "lua/bind/state.h"
+#include "network/network_bind.h"
 #include "network/session_server.h"
 #include "network/support/test_peers.h"
 
@@ -271,7 +271,7 @@ TEST_F(NetworkManagerTest, OneInstanceWhoseDestructionEndsItsThreads) {
 TEST_F(NetworkManagerTest, ScriptsConnectSendAndReceiveThroughTheBinding) {
   SessionServer server({});
   LuaBind::BindEngine(L);
-  LuaBindings::BindNetwork(L);
+  Network::BindNetwork(L);
   lua_pushinteger(L, server.Port());
   lua_setglobal(L, "port");
   LuaBind::RunChunk(L, R"(

@@ -13,7 +13,7 @@
 
 #include "base/text.h"
 #include "battle/field/battle_update.h"
-#include "battle/field/field_components.h"
+#include "battle/field/battle_bind.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"

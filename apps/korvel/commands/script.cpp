@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "command.h"
+#include "core/launch/install.h"
 #include "engine/console.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
-#include "engine/world_components.h"
 #include "lua/bind/api.h"
 #include "lua/bind/function.h"
-#include "lua/bindings/bindings.h"
 #include "lua/lua_loader.h"
 #include "lua/lua_manager.h"
 
@@ -56,8 +55,7 @@ std::size_t ConsoleErrorCount() {
 int RunScript(const ScriptOptions& options) {
   if (options.frames < 0) throw UsageError("--frames must not be negative");
   if (!options.api && options.file.empty()) throw UsageError("a script FILE (or --api) is required");
-  Engine::RegisterEngineComponents();
-  Korvel::LuaBindings::Install();
+  Korvel::InstallSystem();
   Engine::Runtime runtime;
   Engine::Platform::SetBuiltinDirectory(KORVEL_DEFAULT_CONTENT_ROOT);
   Korvel::LuaManager* manager = Korvel::LuaManager::Instance().Get();

@@ -1,11 +1,10 @@
-// The network manager under "Korvel": scripts connect, send byte strings and receive every
-// network event through the dispatch function they set.
-//
 // GCC 12 reports a false -Wrestrict inside std::string concatenation once the bridge's
 // signature strings are inlined here (GCC bug 105329).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
+#include "network/network_bind.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +12,9 @@
 #include "engine/component.h"
 #include "lua/bind/class.h"
 #include "lua/bind/function.h"
-#include "lua/bindings/bindings.h"
 #include "network/network_manager.h"
 
-namespace Korvel::LuaBindings {
+namespace Korvel::Network {
 
 using LuaBind::Class;
 
@@ -39,4 +37,4 @@ void BindNetwork(lua_State* L) {
       .Method("Send", &NetworkManager::Send);
 }
 
-}  // namespace Korvel::LuaBindings
+}  // namespace Korvel::Network

@@ -1,4 +1,4 @@
-#include "battle/field/field_components.h"
+#include "battle/field/battle_bind.h"
 
 #include "battle/field/battle_update.h"
 #include "battle/field/hex_manager.h"
@@ -8,6 +8,13 @@
 #include "engine/world_components.h"
 
 namespace Battle {
+
+// Beside the classes they bind.
+void BindActions(lua_State* L);           // actions_bind.cpp
+void BindBattleController(lua_State* L);  // battle_controller_bind.cpp
+void BindUnits(lua_State* L);             // units/units_bind.cpp
+void BindHexGrid(lua_State* L);           // hexagon_bind.cpp
+void BindMap(lua_State* L);               // map_controller_bind.cpp
 
 void RegisterFieldComponents() {
   Engine::RegisterWorldComponents();
@@ -45,5 +52,13 @@ namespace {
 [[maybe_unused]] const bool registeredAtStart = (RegisterFieldComponents(), true);
 
 }  // namespace
+
+void BindBattle(lua_State* L) {
+  BindActions(L);
+  BindBattleController(L);
+  BindUnits(L);
+  BindHexGrid(L);
+  BindMap(L);
+}
 
 }  // namespace Battle
