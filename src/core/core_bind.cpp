@@ -1,26 +1,20 @@
 #include "core/core_bind.h"
 
-#include "core/coroutine_runner.h"
-#include "core/game_app.h"
-#include "core/update_manager.h"
-#include "engine/component_registry.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel {
 
-// Beside the classes they bind.
-void BindLog(lua_State* L);            // log_bind.cpp
-void BindFrameServices(lua_State* L);  // frame_services_bind.cpp
+using LuaBind::ComponentTarget;
 
-void RegisterCoreComponents() {
-  using Engine::ComponentRegistry;
-  ComponentRegistry::Register<UpdateManager>("Korvel.UpdateManager");
-  ComponentRegistry::Register<CoroutineRunner>("Korvel.CoroutineRunner");
-  ComponentRegistry::Register<GameApp>("Korvel.GameApp").Field("LaunchScene", &GameApp::LaunchScene);
-}
+// Beside the classes they declare.
+void BindLog(lua_State* L);                         // log_bind.cpp
+void DeclareFrameServices(ComponentTarget target);  // frame_services_bind.cpp
+
+void RegisterCoreComponents() { DeclareFrameServices(ComponentTarget::Registry()); }
 
 void BindCore(lua_State* L) {
   BindLog(L);
-  BindFrameServices(L);
+  DeclareFrameServices(ComponentTarget::Lua(L));
 }
 
 }  // namespace Korvel

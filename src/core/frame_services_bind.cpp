@@ -6,39 +6,43 @@
 #include "core/game_app.h"
 #include "core/run_once.h"
 #include "core/update_manager.h"
-#include "lua/bind/class.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel {
 
 using LuaBind::Class;
+using LuaBind::ComponentClass;
+using LuaBind::ComponentTarget;
 
-void BindFrameServices(lua_State* L) {
-  Class<UpdateManager>(L, "Korvel.UpdateManager")
+void DeclareFrameServices(ComponentTarget target) {
+  ComponentClass<UpdateManager>(target, "Korvel.UpdateManager")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return UpdateManager::Instance(); })
       .Event("OnUpdate", &UpdateManager::OnUpdate)
       .Event("OnLateUpdate", &UpdateManager::OnLateUpdate)
       .Event("OnFixedUpdate", &UpdateManager::OnFixedUpdate)
       .Method("Reset", &UpdateManager::Reset);
-  Class<CoroutineRunner>(L, "Korvel.CoroutineRunner")
+  ComponentClass<CoroutineRunner>(target, "Korvel.CoroutineRunner")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return CoroutineRunner::Instance(); })
       .Method("Reset", &CoroutineRunner::Reset);
-  Class<GameApp>(L, "Korvel.GameApp")
+  ComponentClass<GameApp>(target, "Korvel.GameApp")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return GameApp::Instance(); })
-      .Field("LaunchScene", &GameApp::LaunchScene)
+      .Authored("LaunchScene", &GameApp::LaunchScene)
       .Event("OnRestart", &GameApp::OnRestart)
       .Event("OnQuit", &GameApp::OnQuit)
       .Property("RestartPending", &GameApp::RestartPending)
       .Method("Restart", &GameApp::Restart)
       .Method("Quit", &GameApp::Quit);
-  // Lua has no references to booleans: Invoke takes the flag and returns its new value,
-  // flag = Korvel.RunOnce.Invoke(flag, fn).
-  Class<RunOnce>(L, "Korvel.RunOnce").Static("Invoke", [](bool onceFlag, std::function<void()> callback) {
-    RunOnce::Invoke(onceFlag, callback);
-    return onceFlag;
-  });
+  if (lua_State* L = target.L()) {
+    // Lua has no references to booleans: Invoke takes the flag and returns its new value,
+    // flag = Korvel.RunOnce.Invoke(flag, fn).
+    Class<RunOnce>(L, "Korvel.RunOnce").Static("Invoke", [](bool onceFlag, std::function<void()> callback) {
+      RunOnce::Invoke(onceFlag, callback);
+      return onceFlag;
+    });
+  }
 }
 
 }  // namespace Korvel

@@ -1,18 +1,20 @@
 #include "lua/lua_bind.h"
 
-#include "lua/lua_behaviour.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel {
 
-// Beside the classes they bind.
-void BindLuaRuntime(lua_State* L);    // lua_manager_bind.cpp
-void BindLuaBehaviour(lua_State* L);  // lua_behaviour_bind.cpp
+using LuaBind::ComponentTarget;
 
-void RegisterLuaComponents() { LuaBehaviour::Register(); }
+// Beside the classes they declare.
+void BindLuaRuntime(lua_State* L);                 // lua_manager_bind.cpp
+void DeclareLuaBehaviour(ComponentTarget target);  // lua_behaviour_bind.cpp
+
+void RegisterLuaComponents() { DeclareLuaBehaviour(ComponentTarget::Registry()); }
 
 void BindLua(lua_State* L) {
   BindLuaRuntime(L);
-  BindLuaBehaviour(L);
+  DeclareLuaBehaviour(ComponentTarget::Lua(L));
 }
 
 }  // namespace Korvel

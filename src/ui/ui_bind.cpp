@@ -1,7 +1,7 @@
 #include "ui/ui_bind.h"
 
 #include "engine/component_registry.h"
-#include "lua/bind/class.h"
+#include "lua/bind/component_class.h"
 #include "ui/child_finder.h"
 #include "ui/destroy_self.h"
 #include "ui/editor_detectors.h"
@@ -14,56 +14,54 @@
 
 namespace Korvel {
 
-using LuaBind::Class;
+using LuaBind::ComponentClass;
+using LuaBind::ComponentTarget;
 
-void RegisterUiComponents() {
-  using Engine::ComponentRegistry;
-  ComponentRegistry::Register<HideSelf>("Korvel.HideSelf").Field("ttl", &HideSelf::ttl);
-  ComponentRegistry::Register<DestroySelf>("Korvel.DestroySelf").Field("ttl", &DestroySelf::ttl);
-  ComponentRegistry::Register<SelfDestruct>("SelfDestruct")
-      .Field("lifetime", &SelfDestruct::lifetime);
-  ComponentRegistry::Register<ChildFinder>("Korvel.ChildFinder")
-      .Field("type", &ChildFinder::type)
-      .Field("Children", &ChildFinder::Children);
-  ComponentRegistry::Register<MaterialFinder>("Korvel.MaterialFinder")
-      .Field("MaterialList", &MaterialFinder::MaterialList);
-  ComponentRegistry::Register<InvertedToggleEvent>("Korvel.InvertedToggleEvent");
-  ComponentRegistry::Register<OpenUrl>("Korvel.OpenUrl").Field("url", &OpenUrl::url);
-  ComponentRegistry::Register<NoDrawGraphic>("Korvel.NoDrawGraphic")
-      .Property("raycastTarget", &NoDrawGraphic::SetRaycastTarget);
-  ComponentRegistry::Register<Editor::RaycastTargetDetector>(
-      "Korvel.Editor.RaycastTargetDetector");
-  ComponentRegistry::Register<Editor::TextBestFitDetector>("Korvel.Editor.TextBestFitDetector");
-}
+namespace {
 
-void BindUi(lua_State* L) {
-  Class<ChildFinder>(L, "Korvel.ChildFinder")
+void DeclareSmallComponents(ComponentTarget target) {
+  ComponentClass<ChildFinder>(target, "Korvel.ChildFinder")
       .Base<Engine::Component>()
-      .Field("type", &ChildFinder::type)
-      .List("Children", &ChildFinder::Children)
+      .Authored("type", &ChildFinder::type)
+      .AuthoredList("Children", &ChildFinder::Children)
       .Method("Find", &ChildFinder::Find);
-  Class<DestroySelf>(L, "Korvel.DestroySelf")
+  ComponentClass<DestroySelf>(target, "Korvel.DestroySelf")
       .Base<Engine::Component>()
-      .Field("ttl", &DestroySelf::ttl)
+      .Authored("ttl", &DestroySelf::ttl)
       .Method("Release", &DestroySelf::Release);
-  Class<HideSelf>(L, "Korvel.HideSelf")
+  ComponentClass<HideSelf>(target, "Korvel.HideSelf")
       .Base<Engine::Component>()
-      .Field("ttl", &HideSelf::ttl)
+      .Authored("ttl", &HideSelf::ttl)
       .Method("Hide", &HideSelf::Hide);
-  Class<InvertedToggleEvent>(L, "Korvel.InvertedToggleEvent")
+  ComponentClass<InvertedToggleEvent>(target, "Korvel.InvertedToggleEvent")
       .Base<Engine::Component>()
       .Event("onValueChanged", &InvertedToggleEvent::onValueChanged);
-  Class<MaterialFinder>(L, "Korvel.MaterialFinder")
+  ComponentClass<MaterialFinder>(target, "Korvel.MaterialFinder")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return MaterialFinder::Instance(); })
-      .List("MaterialList", &MaterialFinder::MaterialList)
+      .AuthoredList("MaterialList", &MaterialFinder::MaterialList)
       .Method("Find", &MaterialFinder::Find);
-  Class<NoDrawGraphic>(L, "Korvel.NoDrawGraphic").Base<Engine::Graphic>();
-  Class<OpenUrl>(L, "Korvel.OpenUrl").Base<Engine::Component>().Field("url", &OpenUrl::url);
-  Class<SelfDestruct>(L, "SelfDestruct")
+  // Scripts reach raycastTarget through Engine.Graphic.
+  ComponentClass<NoDrawGraphic>(target, "Korvel.NoDrawGraphic")
+      .Base<Engine::Graphic>()
+      .AuthoredOnly("raycastTarget", &NoDrawGraphic::SetRaycastTarget);
+  ComponentClass<OpenUrl>(target, "Korvel.OpenUrl").Base<Engine::Component>().Authored("url", &OpenUrl::url);
+  ComponentClass<SelfDestruct>(target, "SelfDestruct")
       .Base<Engine::Component>()
-      .Field("lifetime", &SelfDestruct::lifetime)
+      .Authored("lifetime", &SelfDestruct::lifetime)
       .Method("Release", &SelfDestruct::Release);
+
+  // Checks that run in the editor: authorable, and not for scripts.
+  if (target.IsRegistry()) {
+    Engine::ComponentRegistry::Register<Editor::RaycastTargetDetector>("Korvel.Editor.RaycastTargetDetector");
+    Engine::ComponentRegistry::Register<Editor::TextBestFitDetector>("Korvel.Editor.TextBestFitDetector");
+  }
 }
+
+}  // namespace
+
+void RegisterUiComponents() { DeclareSmallComponents(ComponentTarget::Registry()); }
+
+void BindUi(lua_State* L) { DeclareSmallComponents(ComponentTarget::Lua(L)); }
 
 }  // namespace Korvel

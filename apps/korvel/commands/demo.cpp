@@ -20,7 +20,7 @@
 #include "engine/routine.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
-#include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 
 namespace KorvelDemo {
 namespace {
@@ -133,7 +133,7 @@ class Director : public Engine::Component {
 };
 
 void RegisterComponents() {
-  Engine::RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   Engine::ComponentRegistry::Register<Director>("KorvelDemo.Director")
       .Field("effectsKey", &Director::effectsKey)
       .Field("interval", &Director::interval)

@@ -5,14 +5,15 @@
 
 #include "battle/field/hex_manager.h"
 #include "battle/field/hexagon.h"
-#include "lua/bind/class.h"
+#include "lua/bind/component_class.h"
 
 namespace Battle {
 
-using Korvel::LuaBind::Class;
+using Korvel::LuaBind::ComponentClass;
+using Korvel::LuaBind::ComponentTarget;
 
-void BindHexGrid(lua_State* L) {
-  Class<Hexagon>(L, "Battle.Hexagon")
+void DeclareHexGrid(ComponentTarget target) {
+  ComponentClass<Hexagon>(target, "Battle.Hexagon")
       .Base<Engine::Component>()
       .Field("Father", &Hexagon::Father)
       .Property("Neighbors", [](const Hexagon& h) {
@@ -20,16 +21,16 @@ void BindHexGrid(lua_State* L) {
         for (const auto& n : h.Neighbors) neighbors.push_back(n.Get());
         return neighbors;
       })
-      .Field("PassFlag", &Hexagon::PassFlag)
-      .Field("SetTowerFlag", &Hexagon::SetTowerFlag)
+      .Authored("PassFlag", &Hexagon::PassFlag)
+      .Authored("SetTowerFlag", &Hexagon::SetTowerFlag)
       .Field("GValue", &Hexagon::GValue)
       .Field("HValue", &Hexagon::HValue)
       .Field("Pos", &Hexagon::Pos)
-      .Field("PosX", &Hexagon::PosX)
-      .Field("PosY", &Hexagon::PosY)
+      .Authored("PosX", &Hexagon::PosX)
+      .Authored("PosY", &Hexagon::PosY)
       .Field("Render", &Hexagon::Render)
       .Field("Obj_NavObs", &Hexagon::Obj_NavObs)
-      .Field("IsRender", &Hexagon::IsRender)
+      .Authored("IsRender", &Hexagon::IsRender)
       .Method("ShowRender", &Hexagon::ShowRender)
       .Method("GetNeighborList", [](const Hexagon& h) {
         std::vector<Hexagon*> neighbors;
@@ -53,7 +54,7 @@ void BindHexGrid(lua_State* L) {
         if (slot < 0 || slot > 5) throw std::out_of_range("neighbour slot " + std::to_string(slot) + " is outside 0..5");
         return h.NeighborAt(slot);
       });
-  Class<HexManager>(L, "Battle.HexManager")
+  ComponentClass<HexManager>(target, "Battle.HexManager")
       .Base<Engine::Component>()
       .Map("name2Hex", &HexManager::name2Hex)
       .Method("Init", &HexManager::Init)

@@ -5,7 +5,6 @@
 #include "audio/audio_settings.h"
 #include "battle/field/battle_bind.h"
 #include "core/core_bind.h"
-#include "engine/world_components.h"
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_bind.h"
 #include "lua/lua_environment.h"
@@ -35,7 +34,7 @@ void InstallSystem() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  Engine::RegisterEngineComponents();
+  LuaBind::RegisterEngineComponents();
   RegisterCoreComponents();
   RegisterUiComponents();
   RegisterLuaComponents();

@@ -3,27 +3,29 @@
 
 #include "engine/asset_types.h"
 #include "engine/audio_source.h"
-#include "lua/bind/class.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel::LuaBind {
 
 using namespace Engine;
 
-void BindEngineAudio(lua_State* L) {
-  Class<AudioClip>(L, "Engine.AudioClip")
-      .ReadOnly("name", &AudioClip::name)
-      .ReadOnly("length", &AudioClip::length);
-  Class<OneShotPlay>(L, "Engine.OneShotPlay")
-      .Value()
-      .ReadOnly("source", &OneShotPlay::source)
-      .ReadOnly("clip", &OneShotPlay::clip)
-      .ReadOnly("volumeScale", &OneShotPlay::volumeScale)
-      .ReadOnly("frame", &OneShotPlay::frame);
-  Class<AudioSource>(L, "Engine.AudioSource")
+void DeclareEngineAudio(ComponentTarget target) {
+  if (lua_State* L = target.L()) {
+    Class<AudioClip>(L, "Engine.AudioClip")
+        .ReadOnly("name", &AudioClip::name)
+        .ReadOnly("length", &AudioClip::length);
+    Class<OneShotPlay>(L, "Engine.OneShotPlay")
+        .Value()
+        .ReadOnly("source", &OneShotPlay::source)
+        .ReadOnly("clip", &OneShotPlay::clip)
+        .ReadOnly("volumeScale", &OneShotPlay::volumeScale)
+        .ReadOnly("frame", &OneShotPlay::frame);
+  }
+  ComponentClass<AudioSource>(target, "Engine.AudioSource")
       .Base<Component>()
-      .Property("clip", &AudioSource::Clip, &AudioSource::SetClip)
-      .Property("volume", &AudioSource::Volume, &AudioSource::SetVolume)
-      .Property("loop", &AudioSource::Loop, &AudioSource::SetLoop)
+      .AuthoredProperty("clip", &AudioSource::Clip, &AudioSource::SetClip)
+      .AuthoredProperty("volume", &AudioSource::Volume, &AudioSource::SetVolume)
+      .AuthoredProperty("loop", &AudioSource::Loop, &AudioSource::SetLoop)
       .Property("isPlaying", &AudioSource::IsPlaying)
       .Property("time", &AudioSource::PlaybackTime)
       .Property("playCount", &AudioSource::PlayCount)

@@ -1,33 +1,34 @@
 // The UI widgets under "Engine": graphics, buttons and toggles.
-
-
 #include "engine/button.h"
 #include "engine/graphic.h"
 #include "engine/toggle.h"
-#include "lua/bind/class.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel::LuaBind {
 
 using namespace Engine;
 
-void BindEngineWidgets(lua_State* L) {
-  Class<Graphic>(L, "Engine.Graphic")
+void DeclareEngineWidgets(ComponentTarget target) {
+  if (lua_State* L = target.L()) {
+    Class<Graphic>(L, "Engine.Graphic")
+        .Base<Component>()
+        .Property("color", &Graphic::GetColor, &Graphic::SetColor)
+        .Property("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget)
+        .Method("SetAllDirty", &Graphic::SetAllDirty)
+        .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
+        .Method("SetMaterialDirty", &Graphic::SetMaterialDirty)
+        .Method("SetLayoutDirty", &Graphic::SetLayoutDirty);
+  }
+  ComponentClass<Button>(target, "Engine.Button")
       .Base<Component>()
-      .Property("color", &Graphic::GetColor, &Graphic::SetColor)
-      .Property("raycastTarget", &Graphic::RaycastTarget, &Graphic::SetRaycastTarget)
-      .Method("SetAllDirty", &Graphic::SetAllDirty)
-      .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
-      .Method("SetMaterialDirty", &Graphic::SetMaterialDirty)
-      .Method("SetLayoutDirty", &Graphic::SetLayoutDirty);
-  Class<Button>(L, "Engine.Button")
-      .Base<Component>()
-      .Property("interactable", &Button::Interactable, &Button::SetInteractable)
+      .AuthoredProperty("interactable", &Button::Interactable, &Button::SetInteractable)
       .Event("onClick", &Button::onClick)
       .Method("Click", &Button::Click);
-  Class<Toggle>(L, "Engine.Toggle")
+  // An authored value is the starting state, not a change: no listener hears it.
+  ComponentClass<Toggle>(target, "Engine.Toggle")
       .Base<Component>()
-      .Property("isOn", &Toggle::IsOn, &Toggle::SetIsOn)
-      .Property("interactable", &Toggle::Interactable, &Toggle::SetInteractable)
+      .AuthoredProperty("isOn", &Toggle::IsOn, &Toggle::SetIsOn, &Toggle::SetIsOnWithoutNotify)
+      .AuthoredProperty("interactable", &Toggle::Interactable, &Toggle::SetInteractable)
       .Event("onValueChanged", &Toggle::onValueChanged)
       .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
       .Method("Click", &Toggle::Click);
