@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "command.h"
-#include "core/launch/install.h"
 #include "engine/console.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
@@ -55,7 +54,7 @@ std::size_t ConsoleErrorCount() {
 int RunScript(const ScriptOptions& options) {
   if (options.frames < 0) throw UsageError("--frames must not be negative");
   if (!options.api && options.file.empty()) throw UsageError("a script FILE (or --api) is required");
-  Korvel::InstallSystem();
+  InstallSystem();
   Engine::Runtime runtime;
   Engine::Platform::SetBuiltinDirectory(KORVEL_DEFAULT_CONTENT_ROOT);
   Korvel::LuaManager* manager = Korvel::LuaManager::Instance().Get();

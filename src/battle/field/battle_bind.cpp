@@ -21,15 +21,6 @@ void RegisterFieldComponents() {
   DeclareMap(ComponentTarget::Registry());
 }
 
-namespace {
-
-// Every program that links this file can read catalogs naming the battle field's types, even
-// one whose own code never calls RegisterFieldComponents (the CLI's other commands read the
-// same demo catalog).
-[[maybe_unused]] const bool registeredAtStart = (RegisterFieldComponents(), true);
-
-}  // namespace
-
 void BindBattle(lua_State* L) {
   BindActions(L);
   DeclareBattleController(ComponentTarget::Lua(L));
