@@ -43,7 +43,7 @@ enum class TweenState : std::int32_t {
   Killed,     // stopped before the end, or its target died
 };
 
-class Tween {
+class Tween : public std::enable_shared_from_this<Tween> {
  public:
   virtual ~Tween();
   Tween(const Tween&) = delete;

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/animation.h"
-#include "engine/world_components.h"
 #include "engine_fixture.h"
+#include "lua/bind/engine_bind.h"
 #include "test_content_root.h"
 
 namespace Engine::Testing {
@@ -139,7 +139,7 @@ TEST_F(AnimationTest, AMissingStateIsReportedAndOnlyAnEnabledAnimationAdvances) 
 
 TEST(AnimationCatalogTest, AnAuthoredAnimationPlaysItsDefaultClipWhenEnabled) {
   Runtime runtime;
-  RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   TestContentRoot content;
   content.Write("catalog.json", R"({
     "animationClips": {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "engine/line_renderer.h"
-#include "engine/world_components.h"
 #include "engine_fixture.h"
+#include "lua/bind/engine_bind.h"
 #include "test_content_root.h"
 
 namespace Engine::Testing {
@@ -45,7 +45,7 @@ TEST_F(LineRendererTest, LocalPointsFollowTheirObject) {
 }
 
 TEST_F(LineRendererTest, AnAuthoredLineKeepsItsFields) {
-  RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   TestContentRoot content;
   content.Write("catalog.json", R"({ "templates": { "Laser": { "components": [
       { "type": "Engine.LineRenderer", "enabled": false, "fields": {

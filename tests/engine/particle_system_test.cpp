@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/particle_system.h"
-#include "engine/world_components.h"
 #include "engine_fixture.h"
+#include "lua/bind/engine_bind.h"
 #include "test_content_root.h"
 
 namespace Engine::Testing {
@@ -116,7 +116,7 @@ TEST_F(ParticleSystemTest, ChildrenFollowTheirParentAndDeactivationClears) {
 
 TEST(ParticleSystemCatalogTest, AnAuthoredSystemKeepsItsFields) {
   Runtime runtime;
-  RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   TestContentRoot content;
   content.Write("catalog.json", R"({ "templates": { "Hit": { "components": [
       { "type": "Engine.ParticleSystem", "fields": { "duration": 0.5, "loop": false,

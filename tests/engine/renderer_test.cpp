@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/mesh_renderer.h"
-#include "engine/world_components.h"
 #include "engine_fixture.h"
+#include "lua/bind/engine_bind.h"
 #include "test_content_root.h"
 
 namespace Engine::Testing {
@@ -13,7 +13,7 @@ namespace {
 class RendererTest : public EngineTest {
  protected:
   RendererTest() {
-    RegisterEngineComponents();
+    Korvel::LuaBind::RegisterEngineComponents();
     content.Write("catalog.json", R"({
       "materials": { "Monster": { "properties": { "_RimColor": [0.2, 0.4, 0.6, 1], "_Range": 0.5 } } },
       "templates": { "Enemy": { "children": [

@@ -237,4 +237,22 @@ TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {
   EXPECT_THAT(run.out, Not(HasSubstr("HashSalt")));
 }
 
+// The shipped program registers the authorable components of every library, so a script
+// adds any of them by its bound class, the application core's among them.
+TEST_F(ScriptCommandTest, ScriptsAddTheAuthorableComponentsOfEveryLibrary) {
+  Write("main.lua", R"(
+    local object = Engine.SceneObject('app')
+    for _, class in ipairs { Korvel.GameApp, Korvel.UpdateManager, Korvel.CoroutineRunner,
+                             Korvel.LuaBehaviour, Korvel.HideSelf, Korvel.Audio.AudioPlay,
+                             Battle.HexManager, Engine.Camera } do
+      print((tostring(object:AddComponent(class)):match('^[%w.]+')))
+    end
+  )");
+  const ToolRun run = Korvel("script main.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Korvel.GameApp\nKorvel.UpdateManager\nKorvel.CoroutineRunner\nKorvel.LuaBehaviour\n"
+            "Korvel.HideSelf\nKorvel.Audio.AudioPlay\nBattle.HexManager\nEngine.Camera\n");
+}
+
 }  // namespace
