@@ -255,8 +255,9 @@ void Tween::AdvanceAll(float deltaTime) {
   const std::int64_t frame = Time::FrameCount();
   const std::size_t count = tweens.size();
   for (std::size_t i = 0; i < count; ++i) {
-    // Held: a completion may add tweens and move the list.
-    const std::shared_ptr<Tween> tween = tweens[i];
+    // A completion may add tweens and move the list, but the list keeps every tween alive
+    // until the end of this pass.
+    Tween* tween = tweens[i].get();
     if (tween->madeInFrame_ < frame) tween->Advance(deltaTime);
   }
   std::erase_if(tweens, [](const auto& tween) { return !tween->IsActive(); });
