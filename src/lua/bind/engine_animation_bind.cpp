@@ -45,9 +45,12 @@ void BindTweens(lua_State* L) {
       .Value("Linear", Ease::Linear)
       .Value("InSine", Ease::InSine).Value("OutSine", Ease::OutSine).Value("InOutSine", Ease::InOutSine)
       .Value("InQuad", Ease::InQuad).Value("OutQuad", Ease::OutQuad).Value("InOutQuad", Ease::InOutQuad)
-      .Value("InCubic", Ease::InCubic).Value("OutCubic", Ease::OutCubic).Value("InOutCubic", Ease::InOutCubic)
-      .Value("InQuart", Ease::InQuart).Value("OutQuart", Ease::OutQuart).Value("InOutQuart", Ease::InOutQuart)
-      .Value("InQuint", Ease::InQuint).Value("OutQuint", Ease::OutQuint).Value("InOutQuint", Ease::InOutQuint)
+      .Value("InCubic", Ease::InCubic).Value("OutCubic", Ease::OutCubic)
+      .Value("InOutCubic", Ease::InOutCubic)
+      .Value("InQuart", Ease::InQuart).Value("OutQuart", Ease::OutQuart)
+      .Value("InOutQuart", Ease::InOutQuart)
+      .Value("InQuint", Ease::InQuint).Value("OutQuint", Ease::OutQuint)
+      .Value("InOutQuint", Ease::InOutQuint)
       .Value("InExpo", Ease::InExpo).Value("OutExpo", Ease::OutExpo).Value("InOutExpo", Ease::InOutExpo)
       .Value("InCirc", Ease::InCirc).Value("OutCirc", Ease::OutCirc).Value("InOutCirc", Ease::InOutCirc)
       .Value("InBack", Ease::InBack).Value("OutBack", Ease::OutBack).Value("InOutBack", Ease::InOutBack);
@@ -129,7 +132,8 @@ void DeclareEngineAnimation(ComponentTarget target) {
       .Method("Stop", Of<void()>(&Animation::Stop), Of<void(const std::string&)>(&Animation::Stop))
       .Method("Rewind", Of<void()>(&Animation::Rewind), Of<void(const std::string&)>(&Animation::Rewind))
       .Method("GetState", &Animation::GetState)
-      .Method("AddClip", [](Animation& a, std::shared_ptr<const AnimationClip> clip, std::optional<std::string> name) {
+      .Method("AddClip", [](Animation& a, std::shared_ptr<const AnimationClip> clip,
+                            std::optional<std::string> name) {
         a.AddClip(std::move(clip), name.value_or(""));
       })
       .Method("RemoveClip", &Animation::RemoveClip)
@@ -153,13 +157,20 @@ void DeclareEngineAnimation(ComponentTarget target) {
       .Property("isStopped", &ParticleSystem::isStopped)
       .Property("isEmitting", &ParticleSystem::isEmitting)
       .Property("time", &ParticleSystem::time)
-      .Method("Play", [](ParticleSystem& p, std::optional<bool> withChildren) { p.Play(withChildren.value_or(true)); })
+      .Method("Play", [](ParticleSystem& p, std::optional<bool> withChildren) {
+        p.Play(withChildren.value_or(true));
+      })
       .Method("Stop", [](ParticleSystem& p, std::optional<bool> withChildren,
                          std::optional<ParticleSystemStopBehavior> behavior) {
-        p.Stop(withChildren.value_or(true), behavior.value_or(ParticleSystemStopBehavior::StopEmitting));
+        p.Stop(withChildren.value_or(true),
+               behavior.value_or(ParticleSystemStopBehavior::StopEmitting));
       })
-      .Method("Pause", [](ParticleSystem& p, std::optional<bool> withChildren) { p.Pause(withChildren.value_or(true)); })
-      .Method("Clear", [](ParticleSystem& p, std::optional<bool> withChildren) { p.Clear(withChildren.value_or(true)); })
+      .Method("Pause", [](ParticleSystem& p, std::optional<bool> withChildren) {
+        p.Pause(withChildren.value_or(true));
+      })
+      .Method("Clear", [](ParticleSystem& p, std::optional<bool> withChildren) {
+        p.Clear(withChildren.value_or(true));
+      })
       .Method("IsAlive", [](const ParticleSystem& p, std::optional<bool> withChildren) {
         return p.IsAlive(withChildren.value_or(true));
       });
