@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "base/text.h"
+#include "engine/animator.h"
 #include "engine/asset_loader.h"
 #include "engine/console.h"
+#include "engine/event_system.h"
 #include "engine/scene_manager.h"
 #include "engine/world.h"
 
@@ -393,6 +395,7 @@ void Lifecycle::RunFrame(float deltaTime) {
 
   AssetLoader::UpdateAll();
   Lifecycle::RunStarts();
+  EventSystem::ProcessFrame();
 
   world.phase = FramePhase::Fixed;
   clock.fixedAccumulator += clock.deltaTime;
@@ -408,6 +411,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   Lifecycle::RunPass(&Component::Update, "Update");
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
+  Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
   Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate");
   Lifecycle::RunRoutines(true);

@@ -7,7 +7,11 @@ namespace Engine {
 // "Engine.BoxCollider", "Engine.Camera", "Engine.MeshRenderer", "Engine.NavMeshObstacle",
 // "Engine.NavMeshAgent".
 void RegisterWorldComponents();
-// "Engine.Button" (interactable) and "Engine.Toggle" (isOn, interactable).
+// The UI pieces: "Engine.RectTransform", "Engine.Canvas", "Engine.GraphicRaycaster",
+// "Engine.CanvasGroup", "Engine.Image", "Engine.Text", "Engine.RichText", "Engine.Button",
+// "Engine.Toggle", "Engine.ToggleGroup", "Engine.Slider", "Engine.InputField",
+// "Engine.RichInputField", "Engine.Dropdown", "Engine.ScrollRect", "Engine.Animator",
+// "Engine.RecyclingList".
 void RegisterUiBaseComponents();
 // Both of the above.
 void RegisterEngineComponents();
