@@ -324,6 +324,7 @@ void SendKeyboard(EventState& state) {
 }  // namespace
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+  Canvas::ForceUpdateCanvases();
   std::vector<std::pair<std::vector<std::size_t>, Canvas*>> roots;
   for (Canvas* canvas : Canvas::ActiveCanvases()) {
     if (canvas->IsRootCanvas()) roots.emplace_back(HierarchyPlace(canvas->sceneObject()), canvas);
@@ -384,7 +385,6 @@ void EventSystem::SetPixelDragThreshold(int pixels) { State().dragThreshold = st
 
 void EventSystem::ProcessFrame() {
   Input::BeginFrame();
-  Canvas::ForceUpdateCanvases();
   auto& state = State();
   SendKeyboard(state);
   PointerEvent& event = state.pointer;

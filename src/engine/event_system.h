@@ -29,7 +29,7 @@ namespace Engine {
 
 class EventSystem {
  public:
-  // The hits at a screen point, front to back.
+  // The hits at a screen point, front to back, with every screen-space canvas placed first.
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
   // Whether the pointer was over a UI element when this frame's events were sent.
   static bool IsPointerOverGameObject();

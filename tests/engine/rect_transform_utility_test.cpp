@@ -1,0 +1,92 @@
+// Screen points and UI rectangles: overlay canvases cover the screen in pixels, camera
+// canvases sit in front of their camera, and a point converts the same way both ways.
+#include <gmock/gmock.h>
+
+#include "engine/camera.h"
+#include "engine/rect_transform_utility.h"
+#include "ui_fixture.h"
+
+namespace Engine::Testing {
+namespace {
+
+class RectTransformUtilityTest : public UiTest {};
+
+RectTransform& RectOf(SceneObject& object) { return static_cast<RectTransform&>(object.transform()); }
+
+TEST_F(RectTransformUtilityTest, AnOverlayCanvasCoversTheScreenAndFollowsItsSize) {
+  auto canvas = MakeCanvas();
+  EXPECT_EQ(RectOf(*canvas).GetRect(), (Rect{-960, -540, 1920, 1080}));
+  EXPECT_EQ(canvas->transform().Position(), Vector3(960, 540, 0));
+  Screen::SetResolution(800, 600);
+  EXPECT_EQ(RectOf(*canvas).GetRect(), (Rect{-400, -300, 800, 600}));
+  Screen::SetResolution(1920, 1080);
+}
+
+TEST_F(RectTransformUtilityTest, ScreenPointsToLocalPointsAndContainment) {
+  auto canvas = MakeCanvas();
+  auto box = MakeBox("Box", *canvas, 300, 200, 100, 50);
+  auto& rect = RectOf(*box);
+  struct Case {
+    Vector2 screen;
+    Vector2 local;
+    bool inside;
+  };
+  const Case cases[] = {{{300, 200}, {0, 0}, true},   {{350, 225}, {50, 25}, true},
+                        {{351, 200}, {51, 0}, false}, {{250, 175}, {-50, -25}, true},
+                        {{300, 174}, {0, -26}, false}};
+  for (const auto& c : cases) {
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, c.screen, nullptr, local));
+    EXPECT_EQ(local, c.local);
+    EXPECT_EQ(RectTransformUtility::RectangleContainsScreenPoint(rect, c.screen, nullptr), c.inside);
+  }
+  box->transform().SetLocalScale({2, 2, 1});
+  EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(rect, {399, 200}, nullptr));
+  EXPECT_EQ(RectTransformUtility::CenterOnScreen(rect), Vector2(300, 200));
+}
+
+TEST_F(RectTransformUtilityTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectangle) {
+  for (const bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    auto view = SceneObject::Create("View");
+    auto camera = view->AddComponent<Camera>();
+    camera->orthographic = orthographic;
+    camera->pixelWidth = 1280;
+    camera->pixelHeight = 720;
+    view->transform().SetPosition({5, 2, -30});
+    auto object = SceneObject::Create("CameraCanvas", TransformKind::Rect);
+    auto canvas = object->AddComponent<Canvas>();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    canvas->planeDistance = 50;
+    canvas->UpdatePlacement();
+    EXPECT_EQ(RectOf(*object).GetRect().Size(), Vector2(1280, 720));
+    EXPECT_EQ(canvas->EventCamera(), camera.Get());
+
+    auto box = SceneObject::Create("Box", TransformKind::Rect);
+    box->transform().SetParent(&object->transform(), false);
+    RectOf(*box).SetSizeDelta({100, 100});
+    RectOf(*box).SetAnchoredPosition({-200, 100});  // 200 px left of and 100 px above the centre
+    const Vector2 centre = RectTransformUtility::CenterOnScreen(RectOf(*box));
+    EXPECT_NEAR(centre.x, 440, 0.05);
+    EXPECT_NEAR(centre.y, 460, 0.05);
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(RectOf(*box), {470, 440}, camera.Get(), local));
+    EXPECT_NEAR(local.x, 30, 0.05);
+    EXPECT_NEAR(local.y, -20, 0.05);
+    Object::DestroyImmediate(object.Get());
+    Object::DestroyImmediate(view.Get());
+  }
+}
+
+TEST_F(RectTransformUtilityTest, ARayAlongTheRectanglesPlaneMeetsItNowhere) {
+  auto canvas = MakeCanvas();
+  auto box = MakeBox("Box", *canvas, 300, 200, 100, 50);
+  box->transform().SetLocalEulerAngles({0, 90, 0});
+  Vector3 world;
+  EXPECT_FALSE(RectTransformUtility::ScreenPointToWorldPointInRectangle(RectOf(*box), {300, 200}, nullptr, world));
+  EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(RectOf(*box), {300, 200}, nullptr));
+}
+
+}  // namespace
+}  // namespace Engine::Testing
