@@ -99,6 +99,7 @@ void RecyclingList::ResetItems(int count) {
   rows_.clear();
   if (RectTransform* content = Content()) {
     content->SetSizeWithCurrentAnchors(horizontal ? 0 : 1, ContentLength());
+    scrollRect->ClampContent();
   }
   UpdateVisibleRows();
 }
@@ -171,11 +172,16 @@ void RecyclingList::UpdateVisibleRows() {
     rows_.clear();
     return;
   }
+  // The items that overlap the view (one that only touches its edge does not), widened by
+  // the margin; the small allowance absorbs float rounding of far-scrolled positions.
+  constexpr float kAllowance = 1e-3f;
   const float stride = std::max(Stride(), 1e-3f);
   const float offset = ScrollOffset() - padding;
-  const int first = std::max(static_cast<int>(std::floor(offset / stride)) - extraRows, 0);
-  const int last = std::min(static_cast<int>(std::floor((offset + ViewLength()) / stride)) + extraRows,
-                            itemCount_ - 1);
+  const int first =
+      std::max(static_cast<int>(std::floor(offset / stride + kAllowance)) - extraRows, 0);
+  const int last = std::min(
+      static_cast<int>(std::ceil((offset + ViewLength()) / stride - kAllowance)) - 1 + extraRows,
+      itemCount_ - 1);
 
   // Rows whose item left the range are parked; the ones still in range stay as they are.
   std::vector<std::unique_ptr<RowHolder>> kept;

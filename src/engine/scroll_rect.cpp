@@ -52,6 +52,11 @@ float ScrollRect::NormalizedOnAxis(int axis) const {
 }
 
 void ScrollRect::SetNormalizedOnAxis(float value, int axis) {
+  MoveOnAxis(value, axis);
+  NotifyIfMoved();
+}
+
+void ScrollRect::MoveOnAxis(float value, int axis) {
   if (!content) return;
   const Rect view = ViewBounds();
   const Rect bounds = ContentBounds();
@@ -63,22 +68,24 @@ void ScrollRect::SetNormalizedOnAxis(float value, int axis) {
   const RectTransform& space = ViewRect();
   content->SetPosition(content->Position() + space.TransformPoint(Vector3(delta)) -
                        space.TransformPoint(Vector3::zero()));
-  NotifyIfMoved();
 }
 
 void ScrollRect::SetNormalizedPosition(Vector2 position) {
-  SetNormalizedOnAxis(position.x, 0);
-  SetNormalizedOnAxis(position.y, 1);
+  MoveOnAxis(position.x, 0);
+  MoveOnAxis(position.y, 1);
+  NotifyIfMoved();
 }
 
 void ScrollRect::MoveContent(Vector2 delta) {
   if (!content) return;
   if (!horizontal) delta.x = 0;
   if (!vertical) delta.y = 0;
+  // Only the axes it scrolls are kept in bounds.
   if (movementType != MovementType::Unrestricted) {
     const Rect view = ViewBounds();
     const Rect bounds = ContentBounds();
     for (int axis = 0; axis < 2; ++axis) {
+      if ((axis == 0 && !horizontal) || (axis == 1 && !vertical)) continue;
       const float min = On(bounds.Min(), axis) + On(delta, axis);
       const float max = On(bounds.Max(), axis) + On(delta, axis);
       if (min > On(view.Min(), axis)) {
@@ -88,9 +95,19 @@ void ScrollRect::MoveContent(Vector2 delta) {
       }
     }
   }
+  if (delta == Vector2{}) return;
   const RectTransform& space = ViewRect();
   content->SetPosition(content->Position() + space.TransformPoint(Vector3(delta)) -
                        space.TransformPoint(Vector3::zero()));
+  NotifyIfMoved();
+}
+
+void ScrollRect::ClampContent() {
+  if (movementType != MovementType::Unrestricted) MoveContent({});
+}
+
+void ScrollRect::LateUpdate() {
+  if (!dragging_) ClampContent();
   NotifyIfMoved();
 }
 
@@ -137,7 +154,10 @@ void ScrollRect::OnScroll(PointerEvent& event) {
   MoveContent(delta * scrollSensitivity);
 }
 
+// The position when the view starts is no change; neither is one set up right after the
+// view was added, before its first frame.
 void ScrollRect::OnEnable() { notified_ = NormalizedPosition(); }
+void ScrollRect::Start() { notified_ = NormalizedPosition(); }
 
 void ScrollRect::OnDisable() {
   dragging_ = false;

@@ -44,6 +44,9 @@ class ScrollRect : public Component,
   // Stops any movement of its own: the velocity becomes zero.
   void StopMovement() { velocity_ = {}; }
   bool IsDragging() const { return dragging_; }
+  // Moves the content back to cover the view when it no longer does (content that shrank),
+  // unless unrestricted. Runs after every frame's updates while not dragging.
+  void ClampContent();
 
   // The rectangle the content is seen through, and the content's bounds, in that rectangle's
   // local space. The content bounds are widened to the view's size where the content is
@@ -62,12 +65,14 @@ class ScrollRect : public Component,
  protected:
   bool RequiresRectTransform() const override { return true; }
   void OnEnable() override;
+  void Start() override;
   void OnDisable() override;
-  void LateUpdate() override { NotifyIfMoved(); }
+  void LateUpdate() override;
 
  private:
   float NormalizedOnAxis(int axis) const;
   void SetNormalizedOnAxis(float value, int axis);
+  void MoveOnAxis(float value, int axis);
   // Moves the content by `delta` in view space, kept in bounds unless unrestricted.
   void MoveContent(Vector2 delta);
   void NotifyIfMoved();
