@@ -1,5 +1,6 @@
-// Screen points and UI rectangles: overlay canvases cover the screen in pixels, camera
-// canvases sit in front of their camera, and a point converts the same way both ways.
+// UI rectangles: children that follow their anchors when the parent changes, and screen
+// points: overlay canvases cover the screen in pixels, camera canvases sit in front of their
+// camera, and a point converts the same way both ways.
 #include <gmock/gmock.h>
 
 #include "engine/camera.h"
@@ -9,11 +10,58 @@
 namespace Engine::Testing {
 namespace {
 
-class RectTransformUtilityTest : public UiTest {};
+class RectTransformTest : public UiTest {};
 
 RectTransform& RectOf(SceneObject& object) { return static_cast<RectTransform&>(object.transform()); }
 
-TEST_F(RectTransformUtilityTest, AnOverlayCanvasCoversTheScreenAndFollowsItsSize) {
+TEST_F(RectTransformTest, RectanglesBelowAChangedOneKeepTheirAnchoredPlaces) {
+  auto canvas = MakeCanvas();
+  auto panel = MakeBox("Panel", *canvas, 960, 540, 400, 300);
+  auto header = SceneObject::Create("Header", TransformKind::Rect);
+  auto& rect = RectOf(*header);
+  rect.SetParent(&panel->transform(), false);
+  rect.SetAnchorMin({0, 1});
+  rect.SetAnchorMax({1, 1});
+  rect.SetPivot({0.5f, 1});
+  rect.SetSizeDelta({-20, 40});
+  rect.SetAnchoredPosition({0, -10});
+  auto title = SceneObject::Create("Title", TransformKind::Rect);
+  RectOf(*title).SetParent(&rect, false);
+  RectOf(*title).SetAnchorMin({0, 0.5f});
+  RectOf(*title).SetAnchorMax({0, 0.5f});
+  RectOf(*title).SetAnchoredPosition({30, 0});
+
+  struct Case {
+    const char* change;
+    void (*apply)(RectTransform& panel);
+    float headerTop;   // world y of the header's top edge
+    float titleLeft;   // world x of the title's anchor: the header's left edge + 30
+  };
+  const Case cases[] = {
+      {"as built", [](RectTransform&) {}, 680, 800},
+      {"taller", [](RectTransform& p) { p.SetSizeDelta({400, 500}); }, 780, 800},
+      {"wider", [](RectTransform& p) { p.SetSizeWithCurrentAnchors(0, 600); }, 780, 700},
+      {"pivot at the bottom", [](RectTransform& p) { p.SetPivot({0.5f, 0}); }, 1030, 700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply(RectOf(*panel));
+    EXPECT_FLOAT_EQ(rect.GetWorldCorners()[1].y, c.headerTop);
+    EXPECT_FLOAT_EQ(title->transform().Position().x, c.titleLeft);
+    EXPECT_EQ(rect.AnchoredPosition(), Vector2(0, -10));
+  }
+  // The screen growing moves what is anchored to the canvas's top right along with it.
+  auto corner = SceneObject::Create("Corner", TransformKind::Rect);
+  RectOf(*corner).SetParent(&canvas->transform(), false);
+  RectOf(*corner).SetAnchorMin({1, 1});
+  RectOf(*corner).SetAnchorMax({1, 1});
+  RectOf(*corner).SetAnchoredPosition({-50, -50});
+  Screen::SetResolution(2560, 1440);
+  EXPECT_EQ(corner->transform().Position(), Vector3(2510, 1390, 0));
+  Screen::SetResolution(1920, 1080);
+}
+
+TEST_F(RectTransformTest, AnOverlayCanvasCoversTheScreenAndFollowsItsSize) {
   auto canvas = MakeCanvas();
   EXPECT_EQ(RectOf(*canvas).GetRect(), (Rect{-960, -540, 1920, 1080}));
   EXPECT_EQ(canvas->transform().Position(), Vector3(960, 540, 0));
@@ -22,7 +70,7 @@ TEST_F(RectTransformUtilityTest, AnOverlayCanvasCoversTheScreenAndFollowsItsSize
   Screen::SetResolution(1920, 1080);
 }
 
-TEST_F(RectTransformUtilityTest, ScreenPointsToLocalPointsAndContainment) {
+TEST_F(RectTransformTest, ScreenPointsToLocalPointsAndContainment) {
   auto canvas = MakeCanvas();
   auto box = MakeBox("Box", *canvas, 300, 200, 100, 50);
   auto& rect = RectOf(*box);
@@ -45,7 +93,7 @@ TEST_F(RectTransformUtilityTest, ScreenPointsToLocalPointsAndContainment) {
   EXPECT_EQ(RectTransformUtility::CenterOnScreen(rect), Vector2(300, 200));
 }
 
-TEST_F(RectTransformUtilityTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectangle) {
+TEST_F(RectTransformTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectangle) {
   for (const bool orthographic : {true, false}) {
     SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
     auto view = SceneObject::Create("View");
@@ -79,7 +127,7 @@ TEST_F(RectTransformUtilityTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectang
   }
 }
 
-TEST_F(RectTransformUtilityTest, ARayAlongTheRectanglesPlaneMeetsItNowhere) {
+TEST_F(RectTransformTest, ARayAlongTheRectanglesPlaneMeetsItNowhere) {
   auto canvas = MakeCanvas();
   auto box = MakeBox("Box", *canvas, 300, 200, 100, 50);
   box->transform().SetLocalEulerAngles({0, 90, 0});
