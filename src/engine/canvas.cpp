@@ -18,6 +18,11 @@ std::vector<Canvas*>& Canvases() {
   return canvases;
 }
 
+std::vector<GraphicRaycaster*>& Raycasters() {
+  static std::vector<GraphicRaycaster*> raycasters;
+  return raycasters;
+}
+
 const Canvas* ParentCanvas(const Canvas& canvas) {
   for (const Transform* at = canvas.transform().Parent(); at; at = at->Parent()) {
     for (const auto& found : at->sceneObject().GetComponents<Canvas>()) {
@@ -105,5 +110,9 @@ void Canvas::OnDisable() {
   std::erase(Canvases(), this);
   Screen::SizeChanged.Remove(Korvel::EventKey(this));
 }
+
+const std::vector<GraphicRaycaster*>& GraphicRaycaster::All() { return Raycasters(); }
+void GraphicRaycaster::Awake() { Raycasters().push_back(this); }
+void GraphicRaycaster::OnDestroy() { std::erase(Raycasters(), this); }
 
 }  // namespace Engine

@@ -7,6 +7,8 @@
 // its parent's order unless it overrides it. Main thread only.
 #pragma once
 
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/ref.h"
@@ -15,7 +17,7 @@ namespace Engine {
 
 enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;
@@ -49,9 +51,15 @@ class Canvas : public Component {
 
 // Lets the UI event system hit the graphics below it: a graphic takes pointer hits only while
 // the nearest raycaster on its object or above it is enabled and active.
-class GraphicRaycaster : public Component {
+class GraphicRaycaster final : public Component {
+ public:
+  // Every raycaster that has woken and is not destroyed, enabled or not.
+  static const std::vector<GraphicRaycaster*>& All();
+
  protected:
   bool RequiresRectTransform() const override { return true; }
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace Engine

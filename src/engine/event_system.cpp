@@ -1,6 +1,7 @@
 #include "engine/event_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <utility>
 
@@ -158,41 +159,96 @@ struct Candidate {
   float cameraDepth = 0;
 };
 
+// A transform's placement as columns: local point p goes to x·p.x + y·p.y + z·p.z + t.
+// The walk below composes these from parent to child, so each graphic costs one step instead
+// of walks up its chain of parents.
+struct Placement {
+  Vector3 x{1, 0, 0};
+  Vector3 y{0, 1, 0};
+  Vector3 z{0, 0, 1};
+  Vector3 t;
+
+  static Placement Local(const Transform& transform) {
+    // The rotation matrix of a unit quaternion, its columns scaled.
+    const Quaternion q = transform.LocalRotation();
+    const Vector3 s = transform.LocalScale();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    return {Vector3(1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)) * s.x,
+            Vector3(2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)) * s.y,
+            Vector3(2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)) * s.z, transform.LocalPosition()};
+  }
+  static Placement World(const Transform& transform) {
+    const Placement local = Local(transform);
+    return transform.Parent() ? World(*transform.Parent()).Then(local) : local;
+  }
+  Vector3 Direction(Vector3 d) const { return x * d.x + y * d.y + z * d.z; }
+  Placement Then(const Placement& local) const {
+    return {Direction(local.x), Direction(local.y), Direction(local.z), Direction(local.t) + t};
+  }
+  // Where the ray meets the local plane z = 0, in local x and y; false when it runs along
+  // the plane or the plane is behind it.
+  bool MeetsPlane(const Ray& ray, Vector2& local) const {
+    const Vector3 back = -ray.direction;
+    const float determinant = Vector3::Dot(x, Vector3::Cross(y, back));
+    if (std::fabs(determinant) < 1e-12f) return false;
+    const Vector3 offset = ray.origin - t;
+    const float distance = Vector3::Dot(x, Vector3::Cross(y, offset)) / determinant;
+    if (distance < 0) return false;
+    local = {Vector3::Dot(offset, Vector3::Cross(y, back)) / determinant,
+             Vector3::Dot(x, Vector3::Cross(offset, back)) / determinant};
+    return true;
+  }
+};
+
 struct Walk {
   Vector2 point;
+  Ray ray;
   const Camera* camera = nullptr;
   int group = 0;
   float cameraDepth = 0;
   int drawn = 0;
   std::vector<Candidate>* hits = nullptr;
+  // The objects with a canvas or a raycaster, sorted by address.
+  const std::vector<const SceneObject*>* marked = nullptr;
 
-  void Visit(SceneObject& object, bool raycasterOn, int sortingOrder) {
+  void Visit(SceneObject& object, const Placement& placement, const Rect& rect, bool raycasterOn,
+             int sortingOrder) {
     if (!object.ActiveInHierarchy()) return;
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
-      Component& component = object.ComponentAt(i);
-      if (auto* canvas = dynamic_cast<Canvas*>(&component)) {
-        if (canvas->Enabled() && canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
-      } else if (dynamic_cast<GraphicRaycaster*>(&component)) {
-        raycasterOn = component.Enabled();
+    // The object's canvas and raycaster settings apply to its own graphics too.
+    if (std::binary_search(marked->begin(), marked->end(), &object)) {
+      for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component& component = object.ComponentAt(i);
+        if (const auto* canvas = dynamic_cast<const Canvas*>(&component)) {
+          if (canvas->Enabled() && canvas->overrideSorting) sortingOrder = canvas->sortingOrder;
+        } else if (dynamic_cast<const GraphicRaycaster*>(&component)) {
+          raycasterOn = component.Enabled();
+        }
       }
     }
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    bool located = false;
+    bool inside = false;
+    Vector2 local;
+    // Component 0 is the transform.
+    for (std::size_t i = 1; i < object.ComponentCount(); ++i) {
       auto* graphic = dynamic_cast<Graphic*>(&object.ComponentAt(i));
       if (!graphic) continue;
       const int depth = ++drawn;
       if (!raycasterOn || !graphic->Enabled() || !graphic->RaycastTarget()) continue;
-      const auto& rect = static_cast<const RectTransform&>(object.transform());
-      Vector2 local;
-      if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, point, camera, local) ||
-          !rect.GetRect().Contains(local) || !PassesFilters(object, point, camera)) {
-        continue;
+      if (!located) {
+        located = true;
+        inside = placement.MeetsPlane(ray, local) && rect.Contains(local);
       }
+      if (!inside || !PassesFilters(object, point, camera)) continue;
       RaycastResult result{Ref<SceneObject>(&object), Ref<Graphic>(graphic), local, sortingOrder,
                            depth, camera};
       hits->push_back({std::move(result), group, cameraDepth});
     }
     for (Transform* child : object.transform().Children()) {
-      Visit(child->sceneObject(), raycasterOn, sortingOrder);
+      const auto* childRect = dynamic_cast<const RectTransform*>(child);
+      Visit(child->sceneObject(), placement.Then(Placement::Local(*child)),
+            childRect ? childRect->RectIn(rect) : Rect{}, raycasterOn, sortingOrder);
     }
   }
 };
@@ -331,16 +387,24 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
   }
   std::sort(roots.begin(), roots.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const SceneObject*> marked;
+  for (const Canvas* canvas : Canvas::ActiveCanvases()) marked.push_back(&canvas->sceneObject());
+  for (const GraphicRaycaster* raycaster : GraphicRaycaster::All()) marked.push_back(&raycaster->sceneObject());
+  std::sort(marked.begin(), marked.end());
   std::vector<Candidate> hits;
   Walk walk;
   walk.point = screenPoint;
   walk.hits = &hits;
+  walk.marked = &marked;
   for (const auto& [place, canvas] : roots) {
     walk.camera = canvas->EventCamera();
+    walk.ray = RectTransformUtility::ScreenPointToRay(walk.camera, screenPoint);
     walk.group = walk.camera ? 0 : 1;
     walk.cameraDepth = walk.camera ? walk.camera->depth : 0;
     const Ref<GraphicRaycaster> raycaster = canvas->GetComponentInParent<GraphicRaycaster>();
-    walk.Visit(canvas->sceneObject(), raycaster && raycaster->Enabled(), canvas->sortingOrder);
+    const auto& rect = static_cast<const RectTransform&>(canvas->transform());
+    walk.Visit(canvas->sceneObject(), Placement::World(rect), rect.GetRect(),
+               raycaster && raycaster->Enabled(), canvas->sortingOrder);
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {
     if (a.group != b.group) return a.group > b.group;

@@ -26,6 +26,7 @@ void RectTransform::ChangeKeepingChildren(Change change) {
 }
 
 void RectTransform::SetPivot(Vector2 pivot) {
+  if (pivot_ == pivot) return;
   ChangeKeepingChildren([&] { pivot_ = pivot; });
 }
 
@@ -35,6 +36,7 @@ void RectTransform::SetSizeDelta(Vector2 size) {
 }
 
 void RectTransform::SetAnchorMin(Vector2 anchor) {
+  if (anchorMin_ == anchor) return;
   // The anchored position stays what it was; the local position follows the new anchors.
   const Vector2 anchored = AnchoredPosition();
   ChangeKeepingChildren([&] { anchorMin_ = anchor; });
@@ -42,6 +44,7 @@ void RectTransform::SetAnchorMin(Vector2 anchor) {
 }
 
 void RectTransform::SetAnchorMax(Vector2 anchor) {
+  if (anchorMax_ == anchor) return;
   const Vector2 anchored = AnchoredPosition();
   ChangeKeepingChildren([&] { anchorMax_ = anchor; });
   SetAnchoredPosition(anchored);
@@ -66,8 +69,9 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
   SetLocalPosition({local.x, local.y, LocalPosition().z});
 }
 
-Rect RectTransform::GetRect() const {
-  const Rect parent = ParentRect();
+Rect RectTransform::GetRect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& parent) const {
   const float width = parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
   const float height = parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
   return {-pivot_.x * width, -pivot_.y * height, width, height};

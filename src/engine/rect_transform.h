@@ -46,6 +46,8 @@ class RectTransform final : public Transform {
   // The rectangle in local space: its size is the parent's size between the anchors plus the
   // size delta, and the pivot sits at the local origin.
   Rect GetRect() const;
+  // The same, given the parent's rectangle (as GetRect of the parent returns it).
+  Rect RectIn(const Rect& parentRect) const;
   // The four corners in world space: bottom-left, top-left, top-right, bottom-right.
   std::array<Vector3, 4> GetWorldCorners() const;
   // Sets the size delta so that the rectangle has this size along one axis (0 x, 1 y).
