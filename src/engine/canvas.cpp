@@ -1,7 +1,6 @@
 #include "engine/canvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "base/event.h"
@@ -10,8 +9,6 @@
 
 namespace Engine {
 namespace {
-
-constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 std::vector<Canvas*>& Canvases() {
   static std::vector<Canvas*> canvases;
@@ -79,9 +76,9 @@ void Canvas::UpdatePlacement() {
   }
   const auto width = static_cast<float>(std::max(camera->pixelWidth, 1));
   const auto height = static_cast<float>(std::max(camera->pixelHeight, 1));
-  const float viewHeight =
-      camera->orthographic ? 2 * camera->orthographicSize
-                           : 2 * planeDistance * std::tan(camera->fieldOfView * 0.5f * kDegreesToRadians);
+  // What the camera shows from the bottom to the top of its view at the plane's distance.
+  const float viewHeight = Vector3::Distance(camera->ScreenToWorldPoint({0, 0, planeDistance}),
+                                             camera->ScreenToWorldPoint({0, height, planeDistance}));
   const float scale = viewHeight / height;
   const Transform& view = camera->transform();
   rect->SetSizeDelta({width, height});

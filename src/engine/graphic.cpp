@@ -5,15 +5,11 @@
 namespace Engine {
 
 void Graphic::SetColor(Color color) {
-  if (color_ == color) return;
-  color_ = color;
-  SetVerticesDirty();
+  if (Change(color_, color)) SetVerticesDirty();
 }
 
 void Graphic::SetMaterial(std::shared_ptr<const Material> material) {
-  if (material_ == material) return;
-  material_ = std::move(material);
-  SetMaterialDirty();
+  if (Change(material_, std::move(material))) SetMaterialDirty();
 }
 
 void Graphic::SetLayoutDirty() { ++layoutRequests_; }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/asset_types.h"
@@ -67,6 +68,13 @@ class Graphic : public Component {
   static void AddQuad(VertexHelper& mesh, const Rect& rect);
   bool RequiresRectTransform() const override { return true; }
   void OnEnable() override { SetAllDirty(); }
+  // Stores `value` in `field`; false when it was already there (nothing to mark out of date).
+  template <typename V>
+  static bool Change(V& field, V value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+  }
 
  private:
   bool raycastTarget_ = true;

@@ -7,46 +7,31 @@
 namespace Engine {
 
 void Image::SetSprite(std::shared_ptr<const Sprite> sprite) {
-  if (sprite_ == sprite) return;
-  sprite_ = std::move(sprite);
-  SetAllDirty();
+  if (Change(sprite_, std::move(sprite))) SetAllDirty();
 }
 
 void Image::SetType(ImageType type) {
-  if (type_ == type) return;
-  type_ = type;
-  SetVerticesDirty();
+  if (Change(type_, type)) SetVerticesDirty();
 }
 
 void Image::SetFillMethod(FillMethod method) {
-  if (fillMethod_ == method) return;
-  fillMethod_ = method;
-  SetVerticesDirty();
+  if (Change(fillMethod_, method)) SetVerticesDirty();
 }
 
 void Image::SetFillAmount(float amount) {
-  amount = std::clamp(amount, 0.0f, 1.0f);
-  if (fillAmount_ == amount) return;
-  fillAmount_ = amount;
-  SetVerticesDirty();
+  if (Change(fillAmount_, std::clamp(amount, 0.0f, 1.0f))) SetVerticesDirty();
 }
 
 void Image::SetFillOrigin(int origin) {
-  if (fillOrigin_ == origin) return;
-  fillOrigin_ = origin;
-  SetVerticesDirty();
+  if (Change(fillOrigin_, origin)) SetVerticesDirty();
 }
 
 void Image::SetFillClockwise(bool clockwise) {
-  if (fillClockwise_ == clockwise) return;
-  fillClockwise_ = clockwise;
-  SetVerticesDirty();
+  if (Change(fillClockwise_, clockwise)) SetVerticesDirty();
 }
 
 void Image::SetPreserveAspect(bool preserve) {
-  if (preserveAspect_ == preserve) return;
-  preserveAspect_ = preserve;
-  SetVerticesDirty();
+  if (Change(preserveAspect_, preserve)) SetVerticesDirty();
 }
 
 void Image::SetNativeSize() {

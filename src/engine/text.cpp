@@ -28,27 +28,19 @@ bool IsKnownTag(std::string_view inside) {
 }  // namespace
 
 void TextGraphic::SetText(std::string text) {
-  if (text_ == text) return;
-  text_ = std::move(text);
-  SetVerticesDirty();
+  if (Change(text_, std::move(text))) SetVerticesDirty();
 }
 
 void TextGraphic::SetFontSize(int size) {
-  if (fontSize_ == size) return;
-  fontSize_ = size;
-  SetAllDirty();
+  if (Change(fontSize_, size)) SetAllDirty();
 }
 
 void TextGraphic::SetAlignment(TextAnchor alignment) {
-  if (alignment_ == alignment) return;
-  alignment_ = alignment;
-  SetVerticesDirty();
+  if (Change(alignment_, alignment)) SetVerticesDirty();
 }
 
 void TextGraphic::SetSupportRichText(bool value) {
-  if (richText_ == value) return;
-  richText_ = value;
-  SetVerticesDirty();
+  if (Change(richText_, value)) SetVerticesDirty();
 }
 
 std::string TextGraphic::ShownText() const { return richText_ ? StripMarkup(text_) : text_; }

@@ -122,20 +122,12 @@ TEST_F(EventSystemTest, WhatKeepsAGraphicFromBeingHit) {
 }
 
 TEST_F(EventSystemTest, OverlayCanvasesLieOverCameraCanvasesWhateverTheirOrder) {
-  auto cameraObject = SceneObject::Create("Camera");
-  auto camera = cameraObject->AddComponent<Camera>();
-  camera->orthographic = true;
-  camera->pixelWidth = 1920;
-  camera->pixelHeight = 1080;
-  cameraObject->transform().SetPosition({0, 0, -10});
-  auto world = SceneObject::Create("CameraCanvas", TransformKind::Rect);
-  auto canvas = world->AddComponent<Canvas>();
-  canvas->renderMode = RenderMode::ScreenSpaceCamera;
-  canvas->worldCamera = camera;
+  auto canvas = MakeCameraCanvas(true, 1920, 1080, {0, 0, -10});
   canvas->sortingOrder = 100;
-  world->AddComponent<GraphicRaycaster>();
+  const Camera* camera = canvas->worldCamera.Get();
+  SceneObject& world = canvas->sceneObject();
   auto full = SceneObject::Create("Full", TransformKind::Rect);
-  full->transform().SetParent(&world->transform(), false);
+  full->transform().SetParent(&world.transform(), false);
   static_cast<RectTransform&>(full->transform()).SetAnchorMin({0, 0});
   static_cast<RectTransform&>(full->transform()).SetAnchorMax({1, 1});
   static_cast<RectTransform&>(full->transform()).SetSizeDelta({0, 0});
@@ -147,7 +139,7 @@ TEST_F(EventSystemTest, OverlayCanvasesLieOverCameraCanvasesWhateverTheirOrder) 
   EXPECT_THAT(HitNames({1000, 900}), ElementsAre("Full"));
   const auto hits = EventSystem::RaycastAll({1000, 900});
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].eventCamera, camera.Get());
+  EXPECT_EQ(hits[0].eventCamera, camera);
 }
 
 TEST_F(EventSystemTest, PressReleaseAndClickReachTheFirstHandlersUpTheHierarchy) {

@@ -96,20 +96,12 @@ TEST_F(RectTransformTest, ScreenPointsToLocalPointsAndContainment) {
 TEST_F(RectTransformTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectangle) {
   for (const bool orthographic : {true, false}) {
     SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
-    auto view = SceneObject::Create("View");
-    auto camera = view->AddComponent<Camera>();
-    camera->orthographic = orthographic;
-    camera->pixelWidth = 1280;
-    camera->pixelHeight = 720;
-    view->transform().SetPosition({5, 2, -30});
-    auto object = SceneObject::Create("CameraCanvas", TransformKind::Rect);
-    auto canvas = object->AddComponent<Canvas>();
-    canvas->renderMode = RenderMode::ScreenSpaceCamera;
-    canvas->worldCamera = camera;
-    canvas->planeDistance = 50;
+    auto canvas = MakeCameraCanvas(orthographic, 1280, 720, {5, 2, -30}, 50);
+    const Camera* camera = canvas->worldCamera.Get();
+    SceneObject* object = &canvas->sceneObject();
     canvas->UpdatePlacement();
     EXPECT_EQ(RectOf(*object).GetRect().Size(), Vector2(1280, 720));
-    EXPECT_EQ(canvas->EventCamera(), camera.Get());
+    EXPECT_EQ(canvas->EventCamera(), camera);
 
     auto box = SceneObject::Create("Box", TransformKind::Rect);
     box->transform().SetParent(&object->transform(), false);
@@ -119,11 +111,11 @@ TEST_F(RectTransformTest, ACameraCanvasMapsTheCamerasPixelsOntoItsRectangle) {
     EXPECT_NEAR(centre.x, 440, 0.05);
     EXPECT_NEAR(centre.y, 460, 0.05);
     Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(RectOf(*box), {470, 440}, camera.Get(), local));
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(RectOf(*box), {470, 440}, camera, local));
     EXPECT_NEAR(local.x, 30, 0.05);
     EXPECT_NEAR(local.y, -20, 0.05);
-    Object::DestroyImmediate(object.Get());
-    Object::DestroyImmediate(view.Get());
+    Object::DestroyImmediate(&camera->sceneObject());
+    Object::DestroyImmediate(object);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/event_system.h"
 #include "engine/image.h"
@@ -34,6 +35,25 @@ class UiTest : public EngineTest {
     object->AddComponent<Canvas>()->sortingOrder = sortingOrder;
     object->AddComponent<GraphicRaycaster>();
     return object;
+  }
+
+  // A camera of the given kind and pixel size at `position`, looking along +z, and a canvas
+  // with a raycaster in front of it.
+  static Ref<Canvas> MakeCameraCanvas(bool orthographic, int width, int height, Vector3 position,
+                                      float planeDistance = 100) {
+    auto view = SceneObject::Create("View");
+    auto camera = view->AddComponent<Camera>();
+    camera->orthographic = orthographic;
+    camera->pixelWidth = width;
+    camera->pixelHeight = height;
+    view->transform().SetPosition(position);
+    auto object = SceneObject::Create("CameraCanvas", TransformKind::Rect);
+    auto canvas = object->AddComponent<Canvas>();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    canvas->planeDistance = planeDistance;
+    object->AddComponent<GraphicRaycaster>();
+    return canvas;
   }
 
   // An object under `parent` whose rectangle is centred on (x, y) with the given size, in
