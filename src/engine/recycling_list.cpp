@@ -9,6 +9,7 @@
 #include "engine/object_node.h"
 #include "engine/scene_object.h"
 #include "engine/time.h"
+#include "engine/world.h"
 
 namespace Engine {
 
@@ -119,8 +120,16 @@ void RecyclingList::Refresh() { FillAll(); }
 void RecyclingList::FillAll() {
   for (auto& row : rows_) {
     Place(*row);
-    UpdateViewsHolder(*row);
-    ++rowFills_;
+    Fill(*row);
+  }
+}
+
+void RecyclingList::Fill(RowHolder& row) {
+  ++rowFills_;
+  try {
+    UpdateViewsHolder(row);
+  } catch (...) {
+    detail::Lifecycle::ReportException("Filling a row", Name());
   }
 }
 
@@ -208,14 +217,20 @@ void RecyclingList::UpdateVisibleRows() {
       if (row->root) row->root->sceneObject().SetActive(true);
       ++rowsReused_;
     } else {
-      row = CreateViewsHolder(item);
+      try {
+        row = CreateViewsHolder(item);
+      } catch (...) {
+        // No row can be made: the rows there are stay, and the next update tries again.
+        detail::Lifecycle::ReportException("Making a row", Name());
+        break;
+      }
       ++rowsCreated_;
     }
     Place(*row);
-    UpdateViewsHolder(*row);
-    ++rowFills_;
+    Fill(*row);
     rows_.push_back(std::move(row));
   }
+  for (; next < kept.size(); ++next) rows_.push_back(std::move(kept[next]));
   for (auto& row : parked_) {
     if (row->root && row->root->sceneObject().ActiveSelf()) row->root->sceneObject().SetActive(false);
   }

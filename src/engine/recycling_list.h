@@ -5,7 +5,8 @@
 // Rows are made from `itemTemplate` (an object template) or `rowFactory`, by the
 // CreateViewsHolder hook; each row is filled for its item by the UpdateViewsHolder hook, which
 // calls `FillRow`. Derived lists override the hooks. Counts of rows made, reused and filled
-// are kept for tests and viewers. Main thread only.
+// are kept for tests and viewers. An exception while a row is made or filled is reported on
+// the console; the other rows go on. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -107,6 +108,8 @@ class RecyclingList : public Component {
   float ViewLength() const;
   void SetScrollOffset(float offset);
   void Place(RowHolder& row);
+  // Fills a row through UpdateViewsHolder; an exception there is reported on the console.
+  void Fill(RowHolder& row);
   void FillAll();
 
   int itemCount_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/button.h"
 #include "engine/camera.h"
 #include "engine/canvas_group.h"
+#include "engine/rect_transform_utility.h"
 #include "engine/time.h"
 #include "ui_fixture.h"
 
@@ -140,6 +141,45 @@ TEST_F(EventSystemTest, OverlayCanvasesLieOverCameraCanvasesWhateverTheirOrder) 
   const auto hits = EventSystem::RaycastAll({1000, 900});
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].eventCamera, camera);
+}
+
+// A tutorial overlay over everything that lets presses through to one target only.
+class OnlyThrough : public Component, public RaycastFilter {
+ public:
+  Ref<RectTransform> target;
+  bool IsRaycastLocationValid(Vector2 point, const Camera* camera) const override {
+    return !target || !RectTransformUtility::RectangleContainsScreenPoint(*target, point, camera);
+  }
+};
+
+TEST_F(EventSystemTest, AnOverlayFilterLetsPressesReachOnlyItsTarget) {
+  auto canvas = MakeCanvas();
+  auto play = MakeImage("Play", *canvas, 500, 500, 200, 80)->AddComponent<Button>();
+  auto quit = MakeImage("Quit", *canvas, 500, 300, 200, 80)->AddComponent<Button>();
+  auto top = MakeCanvas("Guide", 10);
+  auto overlay = SceneObject::Create("Overlay", TransformKind::Rect);
+  auto& cover = static_cast<RectTransform&>(overlay->transform());
+  cover.SetParent(&top->transform(), false);
+  cover.SetAnchorMin({0, 0});
+  cover.SetAnchorMax({1, 1});
+  cover.SetSizeDelta({0, 0});
+  overlay->AddComponent<Image>();
+  auto filter = overlay->AddComponent<OnlyThrough>();
+  std::vector<std::string> clicks;
+  play->onClick.Add([&] { clicks.push_back("Play"); });
+  quit->onClick.Add([&] { clicks.push_back("Quit"); });
+
+  InputDriver::Click("Play");  // no target: the overlay takes everything
+  Drive();
+  EXPECT_THAT(clicks, IsEmpty());
+  filter->target = play->sceneObject().GetComponent<RectTransform>();
+  InputDriver::Click("Play");
+  InputDriver::Click("Quit");
+  InputDriver::Click({601, 500});  // just outside the target
+  Drive();
+  EXPECT_THAT(clicks, ElementsAre("Play"));
+  EXPECT_THAT(HitNames({601, 500}), ElementsAre("Overlay"));
+  EXPECT_THAT(HitNames({500, 500}), ElementsAre("Play"));
 }
 
 TEST_F(EventSystemTest, PressReleaseAndClickReachTheFirstHandlersUpTheHierarchy) {

@@ -2,6 +2,8 @@
 // scrolls, each filled for its item; the hooks a derived list overrides.
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 #include "engine/recycling_list.h"
 #include "engine/scroll_rect.h"
 #include "ui_fixture.h"
@@ -125,6 +127,22 @@ TEST_F(RecyclingListTest, SmoothScrollingGetsThereOverTime) {
   Step(15);
   EXPECT_FALSE(list->IsScrollingSmoothly());
   EXPECT_EQ(ItemsOf(*list).front(), 9);
+}
+
+TEST_F(RecyclingListTest, AFailingFillIsReportedAndTheOtherRowsAreStillFilled) {
+  list->FillRow = [this](RowHolder& row) {
+    if (row.ItemIndex == 1) throw std::runtime_error("no data for 1");
+    fills.push_back(row.ItemIndex);
+  };
+  list->ResetItems(10);
+  EXPECT_THAT(fills, ElementsAre(0, 2, 3));
+  EXPECT_THAT(ItemsOf(*list), ElementsAre(0, 1, 2, 3));
+  EXPECT_THAT(ConsoleTexts(), ElementsAre("Filling a row of 'View' failed: no data for 1"));
+
+  list->rowFactory = nullptr;
+  list->SetNormalizedPosition(300.0f / 700.0f);
+  EXPECT_THAT(ItemsOf(*list), ElementsAre(2, 3, 4, 5)) << "the four rows there are, kept or reused; item 6 has none";
+  EXPECT_EQ(ConsoleTexts().back(), "Making a row of 'View' failed: the recycling list 'View' has no row template");
 }
 
 // A list that keeps its own record of rows, as a list fed by scripts does.
