@@ -105,9 +105,10 @@ bool IsDragHandler(Component& component) {
 
 // Sends to the first object from `start` up that handles it; returns that object.
 template <typename Handler>
-SceneObject* SendUp(SceneObject* start, PointerEvent& event, Call<Handler> call, const char* what) {
-  SceneObject* target = FindHandler(start, &Is<Handler>);
-  Send<Handler>(target, event, call, what);
+Ref<SceneObject> SendUp(SceneObject* start, PointerEvent& event, Call<Handler> call, const char* what) {
+  SceneObject* found = FindHandler(start, &Is<Handler>);
+  const Ref<SceneObject> target = found ? Ref<SceneObject>(found) : Ref<SceneObject>();
+  Send<Handler>(found, event, call, what);
   return target;
 }
 
@@ -263,37 +264,46 @@ void SetPress(PointerEvent& event, Ref<SceneObject> press) {
 
 Ref<SceneObject> RefTo(SceneObject* object) { return object ? Ref<SceneObject>(object) : Ref<SceneObject>(); }
 
-// Exits the objects the pointer leaves and enters the ones it reaches, up to the common parent.
-void HandleEnterExit(EventState& state, SceneObject* target) {
+// Exits the objects the pointer leaves and enters the ones it reaches, up to the common
+// parent. Handlers may destroy objects, so both chains are taken before any of them runs.
+void HandleEnterExit(EventState& state, const Ref<SceneObject>& target) {
   PointerEvent& event = state.pointer;
+  SceneObject* reached = target.Get();
   SceneObject* entered = event.pointerEnter.Get();
-  if (!target || !entered) {
-    for (const auto& object : std::vector<Ref<SceneObject>>(state.hovered)) {
+  if (!reached || !entered) {
+    const std::vector<Ref<SceneObject>> left = std::move(state.hovered);
+    state.hovered.clear();
+    event.pointerEnter.Reset();
+    for (const auto& object : left) {
       Send<PointerExitHandler>(object.Get(), event, &PointerExitHandler::OnPointerExit, "OnPointerExit");
     }
-    state.hovered.clear();
-    if (!target) {
-      event.pointerEnter.Reset();
-      return;
-    }
+    if (!target) return;
+    reached = target.Get();
+    entered = nullptr;
   }
-  if (entered == target && target) return;
+  if (!reached || entered == reached) return;
   Transform* common = nullptr;
+  std::vector<Ref<SceneObject>> exits;
   if (entered) {
-    for (Transform* at = &target->transform(); at && !common; at = at->Parent()) {
+    for (Transform* at = &reached->transform(); at && !common; at = at->Parent()) {
       if (entered->transform().IsChildOf(*at)) common = at;
     }
     for (Transform* at = &entered->transform(); at && at != common; at = at->Parent()) {
-      Send<PointerExitHandler>(&at->sceneObject(), event, &PointerExitHandler::OnPointerExit,
-                               "OnPointerExit");
-      std::erase(state.hovered, Ref<SceneObject>(&at->sceneObject()));
+      exits.emplace_back(&at->sceneObject());
     }
   }
-  event.pointerEnter = RefTo(target);
-  for (Transform* at = &target->transform(); at && at != common; at = at->Parent()) {
-    Send<PointerEnterHandler>(&at->sceneObject(), event, &PointerEnterHandler::OnPointerEnter,
-                              "OnPointerEnter");
-    state.hovered.emplace_back(&at->sceneObject());
+  std::vector<Ref<SceneObject>> enters;
+  for (Transform* at = &reached->transform(); at && at != common; at = at->Parent()) {
+    enters.emplace_back(&at->sceneObject());
+  }
+  for (const auto& object : exits) {
+    std::erase(state.hovered, object);
+    Send<PointerExitHandler>(object.Get(), event, &PointerExitHandler::OnPointerExit, "OnPointerExit");
+  }
+  event.pointerEnter = target;
+  for (const auto& object : enters) {
+    state.hovered.push_back(object);
+    Send<PointerEnterHandler>(object.Get(), event, &PointerEnterHandler::OnPointerEnter, "OnPointerEnter");
   }
 }
 
@@ -302,7 +312,8 @@ void DeselectIfSelectionChanged(EventState& state, SceneObject* pressed) {
   if (selectable != state.selected.Get()) EventSystem::SetSelectedGameObject({});
 }
 
-void Press(EventState& state, SceneObject* over) {
+// `over` is held as a Ref: the handlers called here may destroy it.
+void Press(EventState& state, const Ref<SceneObject>& over) {
   PointerEvent& event = state.pointer;
   event.eligibleForClick = true;
   event.delta = {};
@@ -311,28 +322,28 @@ void Press(EventState& state, SceneObject* over) {
   event.used = false;
   event.pressPosition = event.position;
   event.pointerPressRaycast = event.pointerCurrentRaycast;
-  DeselectIfSelectionChanged(state, over);
+  DeselectIfSelectionChanged(state, over.Get());
 
-  SceneObject* pressed =
-      SendUp<PointerDownHandler>(over, event, &PointerDownHandler::OnPointerDown, "OnPointerDown");
-  SceneObject* click = FindHandler(over, &Is<PointerClickHandler>);
+  Ref<SceneObject> pressed =
+      SendUp<PointerDownHandler>(over.Get(), event, &PointerDownHandler::OnPointerDown, "OnPointerDown");
+  const Ref<SceneObject> click = RefTo(FindHandler(over.Get(), &Is<PointerClickHandler>));
   if (!pressed) pressed = click;
   const float now = Time::UnscaledTime();
-  if (pressed && RefTo(pressed) == event.lastPress) {
+  if (pressed && pressed == event.lastPress) {
     event.clickCount = now - event.clickTime < kMultiClickSeconds ? event.clickCount + 1 : 1;
   } else {
     event.clickCount = 1;
   }
   event.clickTime = now;
-  SetPress(event, RefTo(pressed));
-  event.pointerClick = RefTo(click);
-  event.pointerDrag = RefTo(FindHandler(over, &IsDragHandler));
+  SetPress(event, pressed);
+  event.pointerClick = click;
+  event.pointerDrag = RefTo(FindHandler(over.Get(), &IsDragHandler));
 }
 
-void Release(EventState& state, SceneObject* over) {
+void Release(EventState& state, const Ref<SceneObject>& over) {
   PointerEvent& event = state.pointer;
   Send<PointerUpHandler>(event.pointerPress.Get(), event, &PointerUpHandler::OnPointerUp, "OnPointerUp");
-  SceneObject* click = FindHandler(over, &Is<PointerClickHandler>);
+  SceneObject* click = FindHandler(over.Get(), &Is<PointerClickHandler>);
   if (event.pointerClick && event.pointerClick.Get() == click && event.eligibleForClick) {
     Send<PointerClickHandler>(click, event, &PointerClickHandler::OnPointerClick, "OnPointerClick");
   }
@@ -461,15 +472,15 @@ void EventSystem::ProcessFrame() {
 
   const bool scrolling = event.scrollDelta != Vector2{};
   if (!state.present && !scrolling) {
-    HandleEnterExit(state, nullptr);
+    HandleEnterExit(state, {});
     event.pointerCurrentRaycast = {};
     return;
   }
   const auto hits = RaycastAll(event.position);
   event.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
-  SceneObject* over = event.pointerCurrentRaycast.gameObject.Get();
+  const Ref<SceneObject> over = event.pointerCurrentRaycast.gameObject;
   if (scrolling) {
-    SendUp<ScrollHandler>(over, event, &ScrollHandler::OnScroll, "OnScroll");
+    SendUp<ScrollHandler>(over.Get(), event, &ScrollHandler::OnScroll, "OnScroll");
     if (!state.present) return;
   }
 
@@ -480,7 +491,7 @@ void EventSystem::ProcessFrame() {
   }
   if (Input::GetMouseButtonUp(0)) {
     Release(state, over);
-    if (touch) HandleEnterExit(state, nullptr);
+    if (touch) HandleEnterExit(state, {});
     return;
   }
   HandleEnterExit(state, over);

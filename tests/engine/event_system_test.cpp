@@ -369,17 +369,57 @@ TEST_F(EventSystemTest, AFailingHandlerIsReportedAndTheOthersStillHear) {
   EXPECT_THAT(ConsoleTexts(), ElementsAre("OnPointerDown of 'Target' failed: boom"));
 }
 
+// Notes the events it hears, and destroys its object at once from one chosen event.
+class Vanish : public Component,
+               public PointerEnterHandler,
+               public PointerDownHandler,
+               public PointerUpHandler,
+               public PointerClickHandler,
+               public BeginDragHandler {
+ public:
+  Vanish(std::vector<std::string>& log, std::string when) : log_(&log), when_(std::move(when)) {}
+  void OnPointerEnter(PointerEvent&) override { Heard("Enter"); }
+  void OnPointerDown(PointerEvent&) override { Heard("Down"); }
+  void OnPointerUp(PointerEvent&) override { Heard("Up"); }
+  void OnPointerClick(PointerEvent&) override { Heard("Click"); }
+  void OnBeginDrag(PointerEvent&) override { Heard("BeginDrag"); }
+
+ private:
+  void Heard(const std::string& what) {
+    log_->push_back(Name() + "." + what);
+    if (when_ == what) Object::DestroyImmediate(&sceneObject());
+  }
+  std::vector<std::string>* log_;
+  std::string when_;
+};
+
 TEST_F(EventSystemTest, AHandlerThatDestroysItsObjectEndsThatObjectsEvents) {
-  class Vanish : public Component, public PointerDownHandler {
-   public:
-    void OnPointerDown(PointerEvent&) override { Object::DestroyImmediate(&sceneObject()); }
+  struct Case {
+    const char* when;
+    std::vector<std::string> heard;
   };
-  auto canvas = MakeCanvas();
-  MakeImage("Target", *canvas, 100, 100)->AddComponent<Vanish>();
-  InputDriver::Click({100, 100});
-  Drive();
-  EXPECT_THAT(ConsoleTexts(), IsEmpty());
-  EXPECT_THAT(HitNames({100, 100}), IsEmpty());
+  // The object is gone from the hierarchy at once: the pointer then reaches its parent.
+  const std::vector<Case> cases = {
+      {"Enter", {"Target.Enter", "Panel.Enter", "Panel.Exit", "Panel.Enter", "Panel.Exit"}},
+      {"Down", {"Target.Enter", "Panel.Enter", "Target.Down", "Panel.Exit", "Panel.Enter", "Panel.Exit"}},
+      {"BeginDrag", {"Target.Enter", "Panel.Enter", "Target.Down", "Target.BeginDrag", "Panel.Exit"}},
+      {"Up", {"Target.Enter", "Panel.Enter", "Target.Down", "Target.BeginDrag", "Target.Up", "Panel.Exit"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    log.clear();
+    auto canvas = MakeCanvas();
+    auto panel = MakeImage("Panel", *canvas, 100, 100, 300, 300);
+    panel->AddComponent<PointerLog>(log);
+    MakeImage("Target", *panel, 100, 100)->AddComponent<Vanish>(log, c.when);
+    InputDriver::Press({100, 100});
+    InputDriver::MoveTo({100, 150});
+    InputDriver::Release();
+    Drive();
+    EXPECT_EQ(log, c.heard);
+    EXPECT_THAT(ConsoleTexts(), IsEmpty());
+    Object::DestroyImmediate(canvas.Get());
+  }
 }
 
 }  // namespace
