@@ -36,7 +36,7 @@ class Canvas final : public Component {
 
   // Places and sizes a screen-space root canvas over the screen or in front of its camera;
   // does nothing for others. The engine calls it when the canvas is enabled, when the screen
-  // changes and before each pass of the UI event system.
+  // changes and before each UI raycast.
   void UpdatePlacement();
   static void ForceUpdateCanvases();
 

@@ -319,7 +319,6 @@ void Press(EventState& state, const Ref<SceneObject>& over) {
   event.delta = {};
   event.dragging = false;
   event.useDragThreshold = true;
-  event.used = false;
   event.pressPosition = event.position;
   event.pointerPressRaycast = event.pointerCurrentRaycast;
   DeselectIfSelectionChanged(state, over.Get());
@@ -468,7 +467,6 @@ void EventSystem::ProcessFrame() {
   event.position = Input::MousePosition().xy();
   event.delta = Input::PointerDelta();
   event.scrollDelta = Input::MouseScrollDelta();
-  event.used = false;
 
   const bool scrolling = event.scrollDelta != Vector2{};
   if (!state.present && !scrolling) {

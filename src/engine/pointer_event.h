@@ -53,11 +53,8 @@ struct PointerEvent {
   Ref<SceneObject> pointerPress;
   Ref<SceneObject> pointerClick;
   Ref<SceneObject> pointerDrag;
+  // The object that took the press before the current one, for counting quick presses.
   Ref<SceneObject> lastPress;
-
-  // Set by a handler to stop the event going to parents (for events sent up the hierarchy).
-  bool used = false;
-  void Use() { used = true; }
 };
 
 class PointerDownHandler {

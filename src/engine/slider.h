@@ -13,7 +13,7 @@ namespace Engine {
 
 enum class SliderDirection : int { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
-class Slider : public Selectable, public BeginDragHandler, public DragHandler {
+class Slider : public Selectable, public DragHandler {
  public:
   float MinValue() const { return minValue_; }
   void SetMinValue(float value);
@@ -36,7 +36,6 @@ class Slider : public Selectable, public BeginDragHandler, public DragHandler {
   Ref<RectTransform> handleRect;
 
   void OnPointerDown(PointerEvent& event) override;
-  void OnBeginDrag(PointerEvent& event) override {}
   void OnDrag(PointerEvent& event) override;
 
   Korvel::Event<float> onValueChanged;
