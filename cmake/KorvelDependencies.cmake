@@ -16,10 +16,11 @@ target_include_directories(korvel_asio INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(korvel_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(korvel_asio INTERFACE Threads::Threads)
 
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian builds cpp-httplib as a library; its pkg-config flags say how it was built, and the
+# header must be read with the same ones.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(korvel_httplib INTERFACE)
-target_include_directories(korvel_httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(korvel_httplib INTERFACE Threads::Threads)
+target_link_libraries(korvel_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 
 if(KORVEL_TESTS)
   find_package(GTest REQUIRED)

@@ -13,10 +13,10 @@
 #include "battle/field/hexagon.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/route_search.h"
-#include "battle/field/route_search_literal.h"
 #include "engine/console.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
+#include "support/route_search_literal.h"
 
 namespace {
 

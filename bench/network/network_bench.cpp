@@ -1,11 +1,13 @@
 // The session's hot paths against their natural limits, in one run:
 //
 //   Bulk/*       one-way transfer of 64 KiB sends from a Transport to the gameserver's session
-//                code (the client encrypts, the server decrypts), against a plain RC4 loop
-//                over the same bytes and raw loopback TCP (default socket options, and the
-//                session's 8 KiB buffers, which bound the session where they are used). The
-//                session runs with its own 8 KiB socket buffers and with 1 MiB ones; each
-//                figure carries its ratio to the RC4 loop (goal: at least 0.7).
+//                code (the client encrypts, the server decrypts), against the fastest RC4
+//                available in the run over the same bytes (bench/support/cipher_limit.h) and
+//                raw loopback TCP (default socket options, and the session's 8 KiB buffers,
+//                which bound the session where they are used). The session runs with its own
+//                8 KiB socket buffers and with 1 MiB and 4 MiB ones; each figure carries its
+//                ratio to the RC4 limit (goal: at least 0.7).
+//   Bulk/SystemRC4  the system's RC4 class over the same bytes, with its ratio to the limit.
 //   RoundTrip/*  a 64-byte message to the echoing server and back at the transport level,
 //                polling GetEventList without frames (goal: median under 3 ms), against a
 //                raw blocking TCP echo of 64 bytes.
@@ -32,6 +34,7 @@
 #include "network/session_server.h"
 #include "network/tcp_connection.h"
 #include "network/transport.h"
+#include "support/cipher_limit.h"
 
 namespace {
 
@@ -58,9 +61,24 @@ Bytes RandomBytes(std::size_t size) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The plain cipher over the same amount, 64 KiB at a time.
+constexpr std::string_view kCipherKey = "benchmark key of 32 bytes, fixed";
+
+// The fastest RC4 of the run over the same amount, 64 KiB at a time.
 double Rc4Seconds(std::size_t total) {
-  Korvel::Crypto::RC4 cipher(std::string_view("benchmark key of 32 bytes, fixed"));
+  const std::span<const std::uint8_t> key(reinterpret_cast<const std::uint8_t*>(kCipherKey.data()),
+                                          kCipherKey.size());
+  auto cipher = Korvel::Bench::FastestRc4().make(key);
+  Bytes block = RandomBytes(kBlock);
+  const auto start = Clock::now();
+  for (std::size_t done = 0; done < total; done += kBlock) {
+    cipher->Apply(block);
+    benchmark::DoNotOptimize(block.data());
+  }
+  return Seconds(Clock::now() - start);
+}
+
+double SystemRc4Seconds(std::size_t total) {
+  Korvel::Crypto::RC4 cipher(kCipherKey);
   Bytes block = RandomBytes(kBlock);
   const auto start = Clock::now();
   for (std::size_t done = 0; done < total; done += kBlock) {
@@ -70,11 +88,27 @@ double Rc4Seconds(std::size_t total) {
   return Seconds(Clock::now() - start);
 }
 
-void PlainRc4(benchmark::State& state) {
+void Rc4Limit(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(Rc4Seconds(kBulkBytes));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBulkBytes));
+  state.SetLabel(Korvel::Bench::FastestRc4().name);
 }
-BENCHMARK(PlainRc4)->Name("Bulk/PlainRC4")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Rc4Limit)->Name("Bulk/RC4Limit")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Interleaved with the limit; the best of each counts.
+void SystemRc4(benchmark::State& state) {
+  double best = 1e30;
+  double bestLimit = 1e30;
+  for (auto _ : state) {
+    const double s = SystemRc4Seconds(kBulkBytes);
+    state.SetIterationTime(s);
+    best = std::min(best, s);
+    bestLimit = std::min(bestLimit, Rc4Seconds(kBulkBytes));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBulkBytes));
+  state.counters["vs_rc4_limit"] = bestLimit / best;
+}
+BENCHMARK(SystemRc4)->Name("Bulk/SystemRC4")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A connected loopback pair of blocking sockets: {client, accepted server side}. A nonzero
 // `socketBufferSize` is set on the client's send and receive buffers.
@@ -229,7 +263,7 @@ void SessionBulk(benchmark::State& state) {
     rc4 += Rc4Seconds(total);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
-  state.counters["vs_plain_rc4"] = rc4 / seconds;
+  state.counters["vs_rc4_limit"] = rc4 / seconds;
 }
 BENCHMARK(SessionBulk)
     ->Name("Bulk/Session")

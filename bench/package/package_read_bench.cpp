@@ -1,7 +1,8 @@
 // Cold read of a whole package set (about 32 MiB of mixed content: half compressible text,
 // half random bytes) through PackageLoader: open each file, decipher, open the zip, inflate
-// every entry. Compared, in the same run, with its natural limit: a plain RC4 loop over the
-// same enciphered bytes plus a plain zlib inflate of the same deflate streams. The
+// every entry. Compared, in the same run, with its natural limit: the fastest RC4 available
+// in the run (bench/support/cipher_limit.h) over the same enciphered bytes plus a plain zlib
+// inflate of the same deflate streams. The
 // ColdVsLimit benchmark interleaves both and reports their ratio (goal: at most 1.3). Its
 // verified form checks every package against the manifest, and its limit adds one plain MD5
 // pass over the package files.
@@ -27,6 +28,7 @@
 #include "package/package_config.h"
 #include "package/package_loader.h"
 #include "package/package_writer.h"
+#include "support/cipher_limit.h"
 
 namespace {
 
@@ -131,22 +133,11 @@ std::uint64_t ReadThroughLoader(const Fixture& fixture) {
   return total;
 }
 
-// A plain RC4 loop, kept apart from the system's class on purpose.
-void PlainRC4(const std::string& key, std::uint8_t* data, std::size_t size) {
-  std::uint8_t s[256];
-  for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
-  std::uint8_t j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + s[i] + static_cast<std::uint8_t>(key[i % key.size()]));
-    std::swap(s[i], s[j]);
-  }
-  std::uint8_t x = 0, y = 0;
-  for (std::size_t k = 0; k < size; ++k) {
-    x = static_cast<std::uint8_t>(x + 1);
-    y = static_cast<std::uint8_t>(y + s[x]);
-    std::swap(s[x], s[y]);
-    data[k] ^= s[static_cast<std::uint8_t>(s[x] + s[y])];
-  }
+// The fastest RC4 of the run, kept apart from the system's class on purpose.
+void LimitRC4(const std::string& key, std::uint8_t* data, std::size_t size) {
+  Korvel::Bench::FastestRc4()
+      .make(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()))
+      ->Apply(std::span(data, size));
 }
 
 std::uint64_t RawLimit(const Fixture& fixture, bool verify = false) {
@@ -160,7 +151,7 @@ std::uint64_t RawLimit(const Fixture& fixture, bool verify = false) {
       benchmark::DoNotOptimize(digest);
     }
     std::vector<std::uint8_t> copy = package.enciphered;
-    PlainRC4(package.key, copy.data(), copy.size());
+    LimitRC4(package.key, copy.data(), copy.size());
     benchmark::DoNotOptimize(copy.data());
   }
   for (const auto& stream : fixture.streams) {
@@ -184,6 +175,7 @@ class Scope {
   explicit Scope(bool verify) {
     detail::SetHashSalt(detail::BuildHashSalt());
     auto& fixture = TheFixture();
+    Korvel::Bench::FastestRc4();  // chosen before any timing
     PackageLoader::SetPackageRoot(fixture.directory / "Packages");
     PackageLoader::SetPackageManifest(verify ? fixture.manifest : std::nullopt);
   }

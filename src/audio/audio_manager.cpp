@@ -50,11 +50,8 @@ void AudioManager::PlayOneShot(const Engine::AudioClipPointer& clip) {
 void AudioManager::PlayOneShotName(const std::string& clipName) {
   if (clipName.empty() || !isSoundOn_) return;
   auto request = Engine::AssetLoader::Main().LoadAssetAsync<Engine::AudioClip>(clipName);
-  Engine::Ref<AudioManager> self(this);
-  request.Completed().Add([self](const auto& done) {
-    if (done.Status() == Engine::AsyncOperationStatus::Succeeded && self) {
-      self->PlayOneShot(done.Result());
-    }
+  request.Completed().Add(this, [](AudioManager& self, const auto& done) {
+    if (done.Status() == Engine::AsyncOperationStatus::Succeeded) self.PlayOneShot(done.Result());
   });
 }
 

@@ -45,9 +45,10 @@ class SingletonBehaviour : public Engine::Component {
     Engine::Ref<T> instance;
     bool destroyed = false;  // the registered instance is gone; stays set for this world
     Registry() {
-      Engine::Runtime::WorldReset.Add([this] {
-        instance.Reset();
-        destroyed = false;
+      Engine::Runtime::WorldReset.Add([] {
+        Registry& state = State();
+        state.instance.Reset();
+        state.destroyed = false;
       });
     }
   };

@@ -1,18 +1,30 @@
 #include "crypto/rc4.h"
 
+// OpenSSL keeps RC4's low-level routine, its fastest form (an assembly loop on x86-64), under
+// the deprecated 3.0 interface; the deprecation is silenced for this file only.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/rc4.h>
+
 #include <stdexcept>
-#include <utility>
 
 namespace Korvel::Crypto {
+namespace {
+
+static_assert(sizeof(RC4_KEY) <= sizeof(std::array<std::uint32_t, 2 + 256>));
+static_assert(alignof(RC4_KEY) <= 8);
+
+RC4_KEY* KeyState(std::array<std::uint32_t, 2 + 256>& state) {
+  return reinterpret_cast<RC4_KEY*>(state.data());
+}
+
+}  // namespace
 
 RC4::RC4(std::span<const std::uint8_t> key) {
   if (key.empty()) throw std::invalid_argument("RC4 key must not be empty");
-  for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
-  std::uint8_t j = 0;
-  for (int i = 0; i < 256; ++i) {
-    j = static_cast<std::uint8_t>(j + s[i] + key[i % key.size()]);
-    std::swap(s[i], s[j]);
-  }
+  // The schedule reads at most 256 key bytes (key[i % length] for i < 256), so a longer key
+  // gives the same state as its first 256 bytes.
+  const int length = key.size() > 256 ? 256 : static_cast<int>(key.size());
+  RC4_set_key(KeyState(state_), length, key.data());
 }
 
 RC4::RC4(std::string_view key)
@@ -20,22 +32,13 @@ RC4::RC4(std::string_view key)
                                         key.size())) {}
 
 std::vector<std::uint8_t> RC4::XORKeyStream(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> out(data.begin(), data.end());
-  XORKeyStreamInPlace(out);
+  std::vector<std::uint8_t> out(data.size());
+  if (!data.empty()) ::RC4(KeyState(state_), data.size(), data.data(), out.data());
   return out;
 }
 
 void RC4::XORKeyStreamInPlace(std::span<std::uint8_t> data) {
-  std::uint8_t i = m;
-  std::uint8_t j = n;
-  for (auto& byte : data) {
-    i = static_cast<std::uint8_t>(i + 1);
-    j = static_cast<std::uint8_t>(j + s[i]);
-    std::swap(s[i], s[j]);
-    byte ^= s[static_cast<std::uint8_t>(s[i] + s[j])];
-  }
-  m = i;
-  n = j;
+  if (!data.empty()) ::RC4(KeyState(state_), data.size(), data.data(), data.data());
 }
 
 }  // namespace Korvel::Crypto

@@ -1,6 +1,8 @@
 // The RC4 stream cipher as published: key schedule over the whole key, key stream combined
 // with the data by XOR from the first byte, nothing discarded. Used for the content packages
-// and for both directions of the game-server session. Not thread-safe: one state per stream.
+// and for both directions of the game-server session. Runs on OpenSSL's RC4 routine, the
+// fastest one on the machine. Not thread-safe: one state per stream; copies continue the
+// stream independently.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@ namespace Korvel::Crypto {
 
 class RC4 {
  public:
+  // Throws std::invalid_argument for an empty key.
   explicit RC4(std::span<const std::uint8_t> key);
   explicit RC4(std::string_view key);
 
@@ -22,9 +25,8 @@ class RC4 {
   void XORKeyStreamInPlace(std::span<std::uint8_t> data);
 
  private:
-  std::array<std::uint8_t, 256> s{};
-  std::uint8_t m = 0;
-  std::uint8_t n = 0;
+  // OpenSSL's key state: the two byte indexes and the 256-entry permutation, one word each.
+  alignas(8) std::array<std::uint32_t, 2 + 256> state_{};
 };
 
 }  // namespace Korvel::Crypto

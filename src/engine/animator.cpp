@@ -138,12 +138,10 @@ bool Animator::RaiseEvents(float from, float to, bool fromIncluded) {
     }
     for (const auto& receiver : receivers) {
       if (!receiver || !receiver->IsActiveAndEnabled()) continue;
-      const std::string name = receiver->Name();
-      try {
-        dynamic_cast<AnimationEventReceiver&>(*receiver).OnAnimationEvent(event);
-      } catch (...) {
-        detail::Lifecycle::ReportException("OnAnimationEvent", name);
-      }
+      Component& component = *receiver;
+      detail::Lifecycle::CallOut(component, "OnAnimationEvent", [&] {
+        dynamic_cast<AnimationEventReceiver&>(component).OnAnimationEvent(event);
+      });
       if (!stillPlaying()) return false;
     }
   }
@@ -205,7 +203,9 @@ void Animator::AdvanceAll() {
   std::vector<Ref<Animator>> animators;
   for (Animator* animator : Animators()) animators.emplace_back(animator);
   for (const auto& animator : animators) {
-    if (animator && animator->IsActiveAndEnabled()) animator->Advance(delta * animator->speed);
+    if (!animator || !animator->IsActiveAndEnabled()) continue;
+    Animator& playing = *animator;
+    detail::Lifecycle::CallOut(playing, "Animator", [&] { playing.Advance(delta * playing.speed); });
   }
 }
 

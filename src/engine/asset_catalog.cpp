@@ -8,6 +8,7 @@
 
 #include "base/text.h"
 #include "engine/component_registry.h"
+#include "engine/json_reader.h"
 
 namespace Engine {
 namespace {
@@ -95,9 +96,11 @@ class CatalogReader {
     text << in.rdbuf();
     CatalogJson json;
     try {
-      json = CatalogJson::parse(text.str());
+      json = ParseJson<CatalogJson>(text.str());
     } catch (const CatalogJson::parse_error& error) {
       throw CatalogError(file + ": " + WithoutExceptionTag(error.what()));
+    } catch (const JsonDepthError& error) {
+      throw CatalogError(file + ": " + error.what());
     }
     catalog_.files_.push_back(file);
     open_.push_back(file);

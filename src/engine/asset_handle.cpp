@@ -1,5 +1,7 @@
 #include "engine/asset_handle.h"
 
+#include "engine/world.h"
+
 namespace Engine::detail {
 
 void HandleStateBase::Release() {
@@ -10,13 +12,18 @@ void HandleStateBase::Release() {
 }
 
 void HandleStateBase::ServeLate() {
+  // Served within the subscribing call: its caller gets the subscriber's error.
   if (completedAtOnce) {
-    ServeSubscribers();
+    ServeSubscribers(Errors::PassOn);
   } else if (auto pending = queue.lock()) {
     pending->Schedule(shared_from_this());
   } else {
-    ServeSubscribers();
+    ServeSubscribers(Errors::PassOn);
   }
+}
+
+void HandleStateBase::ReportSubscriberError() const {
+  Lifecycle::ReportException("Asset completion", key);
 }
 
 void CompletionQueue::Schedule(std::shared_ptr<HandleStateBase> state) {
@@ -28,7 +35,7 @@ void CompletionQueue::Schedule(std::shared_ptr<HandleStateBase> state) {
 
 void CompletionQueue::Serve() {
   auto batch = std::exchange(scheduled_, {});
-  for (const auto& state : batch) state->ServeSubscribers();
+  for (const auto& state : batch) state->ServeSubscribers(HandleStateBase::Errors::Report);
 }
 
 }  // namespace Engine::detail

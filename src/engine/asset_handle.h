@@ -7,6 +7,16 @@
 // within the request call when the caller allows it (AssetCompletion::AtOnceWhenLoaded).
 // A subscription made after completion is still served exactly once: within the subscribing
 // call for a request that completed at once, else on the next frame update.
+//
+// Later work never outlives its owner: a completion that belongs to a scene object, a
+// component or a shared battle object is added with that owner (see engine/owned_call.h) and
+// is dropped once the owner is gone. The unowned Add is for callers with no owner (free
+// functions, tests) whose callback holds nothing that can die.
+//
+// A completion that throws stops only its own work. Served from the loader's frame update, its
+// error is reported on the console ("Asset completion of '<key>' failed: ...") and the other
+// completions of that frame still run. Served within the Add call that subscribed it (a request
+// that completed at once), its error goes to the caller of that Add.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +26,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/owned_call.h"
 
 namespace Engine {
 
@@ -41,8 +53,11 @@ class CompletionQueue;
 class HandleStateBase : public std::enable_shared_from_this<HandleStateBase> {
  public:
   virtual ~HandleStateBase() = default;
+  // How a subscriber's exception is handled: passed on to the caller, or reported on the
+  // console so that the other subscribers still run.
+  enum class Errors { PassOn, Report };
   // Calls the subscribers not yet served, in subscription order.
-  virtual void ServeSubscribers() = 0;
+  virtual void ServeSubscribers(Errors errors) = 0;
   // Drops the result; the loader's release hook runs once.
   void Release();
 
@@ -59,6 +74,8 @@ class HandleStateBase : public std::enable_shared_from_this<HandleStateBase> {
   virtual void ClearResult() = 0;
   // Serves late subscribers now or on the next frame, as the request completed.
   void ServeLate();
+  // Reports the exception being handled as a failed completion of this request.
+  void ReportSubscriberError() const;
 };
 
 class CompletionQueue {
@@ -90,13 +107,22 @@ class HandleState : public HandleStateBase {
   void Unsubscribe(std::uint64_t id) {
     std::erase_if(subscribers_, [id](const Subscription& item) { return item.id == id; });
   }
-  void ServeSubscribers() override {
+  void ServeSubscribers(Errors errors) override {
     auto self = std::static_pointer_cast<HandleState<T>>(shared_from_this());
     // Callbacks may subscribe again; those are served by their own Subscribe call.
     while (!subscribers_.empty()) {
       Subscription next = std::move(subscribers_.front());
       subscribers_.erase(subscribers_.begin());
-      if (next.callback) next.callback(AssetHandle<T>(self));
+      if (!next.callback) continue;
+      if (errors == Errors::PassOn) {
+        next.callback(AssetHandle<T>(self));
+        continue;
+      }
+      try {
+        next.callback(AssetHandle<T>(self));
+      } catch (...) {
+        ReportSubscriberError();
+      }
     }
   }
 
@@ -119,8 +145,20 @@ class AssetCompletedEvent {
   using Callback = typename detail::HandleState<T>::Callback;
   explicit AssetCompletedEvent(std::shared_ptr<detail::HandleState<T>> state)
       : state_(std::move(state)) {}
+  // An unowned completion: only for callers with no owner that could go away.
   std::uint64_t Add(Callback callback) {
     return state_ ? state_->Subscribe(std::move(callback)) : 0;
+  }
+  // A completion owned by `owner` (T* or Ref<T> of an engine object, std::shared_ptr<T> or
+  // std::weak_ptr<T> of a plain one): `function` is a member of the owner taking the handle, or
+  // a callable taking (Owner&, const AssetHandle<T>&). It runs only if the owner is alive.
+  template <CallOwner O, typename F>
+  std::uint64_t Add(O&& owner, F&& function) {
+    using Call = OwnedCall<HeldOwner<O>, std::decay_t<F>>;
+    static_assert(std::invocable<const std::decay_t<F>&, typename Call::Owner&, const AssetHandle<T>&>,
+                  "an owned completion takes the owner (Owner&) and the handle, or is a member "
+                  "function of the owner taking the handle");
+    return Add(Callback(Call(std::forward<O>(owner), std::forward<F>(function))));
   }
   void Remove(std::uint64_t id) {
     if (state_) state_->Unsubscribe(id);

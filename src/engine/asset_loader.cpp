@@ -110,7 +110,8 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
       state.error = AssetError{failure};
       state.onRelease = nullptr;
     }
-    state.ServeSubscribers();
+    // From the frame update, every subscriber is served; at once, there is none yet.
+    state.ServeSubscribers(detail::HandleStateBase::Errors::Report);
   }
 
   bool Loaded(const Request& request) {

@@ -9,8 +9,15 @@
 namespace Engine {
 namespace {
 
-std::vector<Collider*>& Registry() {
-  static std::vector<Collider*> colliders;
+// The active colliders as a doubly linked list threaded through them, oldest first.
+struct ActiveColliders {
+  Collider* first = nullptr;
+  Collider* last = nullptr;
+  std::size_t count = 0;
+};
+
+ActiveColliders& Registry() {
+  static ActiveColliders colliders;
   return colliders;
 }
 
@@ -54,16 +61,42 @@ bool IntersectBox(Vector3 origin, Vector3 direction, Vector3 minimum, Vector3 ma
 
 }  // namespace
 
-const std::vector<Collider*>& Collider::Active() { return Registry(); }
-
-void Collider::OnEnable() {
-  auto& colliders = Registry();
-  if (std::find(colliders.begin(), colliders.end(), this) == colliders.end()) {
-    colliders.push_back(this);
-  }
+Collider::ActiveList::iterator Collider::ActiveList::begin() const {
+  return iterator(Registry().first);
 }
 
-void Collider::OnDisable() { std::erase(Registry(), this); }
+std::size_t Collider::ActiveList::size() const { return Registry().count; }
+
+Collider::ActiveList Collider::Active() { return {}; }
+
+// Leaves the list if it is still in it, so the list never points at a destroyed collider.
+Collider::~Collider() { LeaveActive(); }
+
+void Collider::OnEnable() { JoinActive(); }
+
+void Collider::OnDisable() { LeaveActive(); }
+
+void Collider::JoinActive() {
+  if (active_) return;
+  auto& colliders = Registry();
+  previousActive_ = colliders.last;
+  nextActive_ = nullptr;
+  (colliders.last ? colliders.last->nextActive_ : colliders.first) = this;
+  colliders.last = this;
+  ++colliders.count;
+  active_ = true;
+}
+
+void Collider::LeaveActive() {
+  if (!active_) return;
+  auto& colliders = Registry();
+  (previousActive_ ? previousActive_->nextActive_ : colliders.first) = nextActive_;
+  (nextActive_ ? nextActive_->previousActive_ : colliders.last) = previousActive_;
+  previousActive_ = nullptr;
+  nextActive_ = nullptr;
+  --colliders.count;
+  active_ = false;
+}
 
 std::optional<Collider::Intersection> BoxCollider::Intersect(const Ray& ray,
                                                              float maxDistance) const {

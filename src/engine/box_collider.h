@@ -5,8 +5,9 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
-#include <vector>
 
 #include "engine/component.h"
 #include "engine/vector.h"
@@ -26,12 +27,57 @@ class Collider : public Component {
   };
   virtual std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const = 0;
 
-  // Colliders taking part in ray casts, in the order they became active.
-  static const std::vector<Collider*>& Active();
+  // The colliders taking part in ray casts, in the order they became active. Joining and
+  // leaving it take constant time, whatever its length.
+  class ActiveList {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Collider*;
+      using difference_type = std::ptrdiff_t;
+      using pointer = Collider* const*;
+      using reference = Collider*;
+
+      iterator() = default;
+      explicit iterator(Collider* at) : at_(at) {}
+      Collider* operator*() const { return at_; }
+      iterator& operator++() {
+        at_ = at_->nextActive_;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator before = *this;
+        ++*this;
+        return before;
+      }
+      bool operator==(const iterator&) const = default;
+
+     private:
+      Collider* at_ = nullptr;
+    };
+
+    iterator begin() const;
+    iterator end() const { return iterator(); }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+  };
+  static ActiveList Active();
+
+  ~Collider() override;
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  void JoinActive();
+  void LeaveActive();
+
+  // Links of the active list; both null and `active_` false while not in it.
+  Collider* previousActive_ = nullptr;
+  Collider* nextActive_ = nullptr;
+  bool active_ = false;
 };
 
 class BoxCollider : public Collider {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/owned_call.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -70,7 +71,8 @@ class Component : public Object {
   // Delayed calls: `call` runs once `delaySeconds` of scaled time have passed (at the
   // earliest in the next frame, after the updates), then every `repeatSeconds` for the
   // repeating form. They keep running while the component is disabled or its object
-  // inactive, and end with the component. Names need not be unique.
+  // inactive, and end with the component. Names need not be unique. A call that reaches an
+  // object other than this component holds it as its owner (OwnedCall), never by raw pointer.
   void Invoke(std::string name, float delaySeconds, std::function<void()> call);
   void Invoke(std::function<void()> call, float delaySeconds);
   void InvokeRepeating(std::string name, float delaySeconds, float repeatSeconds,
@@ -83,6 +85,24 @@ class Component : public Object {
 
  protected:
   Component();
+
+  // Marks this component as running code that may call out (to scripts, slots, events) for
+  // the scope's lifetime. Meanwhile DestroyImmediate of the component, its object or an
+  // ancestor waits for the end of the frame instead of freeing the running code's object.
+  // Every hook runs inside one.
+  class RunningScope {
+   public:
+    explicit RunningScope(Component& component) : component_(component) { ++component_.running_; }
+    ~RunningScope() { --component_.running_; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+   private:
+    Component& component_;
+  };
+  // Whether code of this component is running (a hook, a RunningScope); components that own
+  // running code of their own (a script environment in a call) answer true for it too.
+  virtual bool RunningCode() const { return running_ > 0; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -105,6 +125,7 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
+  int running_ = 0;             // open RunningScopes
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

@@ -62,12 +62,7 @@ bool Execute(SceneObject* object, const char* what, Invoke invoke) {
   for (const auto& receiver : receivers) {
     Component* component = receiver.Get();
     if (!component || !component->IsActiveAndEnabled()) continue;
-    const std::string name = component->Name();
-    try {
-      invoke(*dynamic_cast<Handler*>(component));
-    } catch (...) {
-      detail::Lifecycle::ReportException(what, name);
-    }
+    detail::Lifecycle::CallOut(*component, what, [&] { invoke(*dynamic_cast<Handler*>(component)); });
   }
   return !receivers.empty();
 }

@@ -8,6 +8,7 @@
 #include "engine/console.h"
 #include "engine/event_system.h"
 #include "engine/scene_manager.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 
 namespace Engine::detail {
@@ -67,13 +68,49 @@ void Lifecycle::ReportException(const char* where, const std::string& objectName
 }
 
 void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+  const ObjectHandle handle = component.Handle();
   try {
+    const Component::RunningScope running(component);
     (component.*hook)();
   } catch (...) {
-    // The object may be gone by now; its name was copied before if needed.
-    const Object* alive = ObjectTable::Resolve(component.Handle());
+    const Object* alive = ObjectTable::Resolve(handle);
     ReportException(hookName, alive ? component.Name() : std::string("(destroyed)"));
   }
+}
+
+void Lifecycle::CallOut(Component& component, const char* where, const std::function<void()>& call) {
+  const ObjectHandle handle = component.Handle();
+  const std::string name = component.Name();
+  try {
+    const Component::RunningScope running(component);
+    call();
+  } catch (...) {
+    ReportException(where, ObjectTable::Resolve(handle) ? name : std::string("(destroyed)"));
+  }
+}
+
+bool Lifecycle::RunningCodeInTree(SceneObject& object) {
+  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    if (object.ComponentAt(i).RunningCode()) return true;
+  }
+  for (Transform* child : object.transform().Children()) {
+    if (RunningCodeInTree(child->sceneObject())) return true;
+  }
+  return false;
+}
+
+bool Lifecycle::RunningCodeIn(Object& object) {
+  if (auto* component = dynamic_cast<Component*>(&object)) {
+    if (dynamic_cast<Transform*>(component)) return RunningCodeInTree(component->sceneObject());
+    return component->RunningCode();
+  }
+  if (auto* sceneObject = dynamic_cast<SceneObject*>(&object)) return RunningCodeInTree(*sceneObject);
+  if (auto* scene = dynamic_cast<Scene*>(&object)) {
+    for (SceneObject* root : scene->roots_) {
+      if (RunningCodeInTree(*root)) return true;
+    }
+  }
+  return false;
 }
 
 void Lifecycle::Refresh(Component& component) {
@@ -394,6 +431,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   clock.scaledTime += clock.deltaTime;
 
   AssetLoader::UpdateAll();
+  WebRequest::PollAll();
   Lifecycle::RunStarts();
   EventSystem::ProcessFrame();
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/text.h"
+#include "engine/console.h"
 #include "engine/ref.h"
 #include "engine/time.h"
 #include "engine/world.h"
@@ -73,6 +75,14 @@ void Object::Destroy(const Ref<Object>& object, float delaySeconds) {
 
 void Object::DestroyImmediate(Object* object) {
   if (!object || !detail::ObjectTable::Resolve(object->handle_)) return;
+  if (detail::Lifecycle::RunningCodeIn(*object)) {
+    // Freeing it now would free the running hook or script under it.
+    Console::Warning(Korvel::Format(
+        "DestroyImmediate of '{0}' waits for the end of the frame: a hook of it is running",
+        object->Name()));
+    Destroy(object);
+    return;
+  }
   object->destroyRequested_ = true;
   object->DestroyNow();
 }

@@ -1,12 +1,15 @@
 #include "engine/preferences.h"
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/console.h"
+#include "engine/file_writer.h"
+#include "engine/json_reader.h"
 #include "engine/platform.h"
 
 namespace Engine {
@@ -27,18 +30,24 @@ nlohmann::ordered_json& Values() {
   if (state.values) return *state.values;
   state.values = nlohmann::ordered_json::object();
   const auto path = Preferences::FilePath();
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return *state.values;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto unreadable = [&](const char* what) {
+    Console::Warning("preferences file could not be read, starting empty: " + path.string() +
+                     ": " + what);
+  };
   try {
-    auto parsed = nlohmann::ordered_json::parse(in);
+    auto parsed = ParseJson<nlohmann::ordered_json>(text);
     if (parsed.is_object()) {
       state.values = std::move(parsed);
     } else {
       Console::Warning("preferences file is not a JSON object, starting empty: " + path.string());
     }
   } catch (const nlohmann::json::exception& error) {
-    Console::Warning("preferences file could not be read, starting empty: " + path.string() +
-                     ": " + error.what());
+    unreadable(error.what());
+  } catch (const JsonDepthError& error) {
+    unreadable(error.what());
   }
   return *state.values;
 }
@@ -94,25 +103,19 @@ void Preferences::DeleteAll() {
   State().dirty = true;
 }
 
-void Preferences::Save() {
-  const auto path = FilePath();
-  auto temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << Values().dump(2) << '\n';
-    if (!out) {
-      Console::Error("preferences could not be written to " + temporary.string());
-      return;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    Console::Error("preferences could not be saved to " + path.string() + ": " + error.message());
-    return;
+bool Preferences::Save() {
+  // Bytes that are not UTF-8 cannot be written as JSON text; they are saved as U+FFFD rather
+  // than failing this save and every later one.
+  const std::string text =
+      Values().dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  try {
+    WriteFileAtomically(FilePath(), text);
+  } catch (const std::system_error& error) {
+    Console::Error(std::string("preferences could not be saved: ") + error.what());
+    return false;
   }
   State().dirty = false;
+  return true;
 }
 
 bool Preferences::Dirty() { return State().dirty; }

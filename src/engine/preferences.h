@@ -23,9 +23,11 @@ class Preferences {
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
 
-  // Writes the file (atomically, through a temporary file). Failures are logged on the
-  // console and leave the previous file in place.
-  static void Save();
+  // Writes the file through a temporary file that is flushed to disk before it replaces the
+  // old one. Returns false when that failed (a full disk, say): the failure is logged as a
+  // console error, the previous file stays in place and the changes stay unsaved. Strings
+  // that are not UTF-8 are saved with their bad bytes replaced by U+FFFD.
+  static bool Save();
   // Changes since the last load or save.
   static bool Dirty();
   // Forgets the values in memory; the next read loads the file again.

@@ -126,11 +126,7 @@ void RecyclingList::FillAll() {
 
 void RecyclingList::Fill(RowHolder& row) {
   ++rowFills_;
-  try {
-    UpdateViewsHolder(row);
-  } catch (...) {
-    detail::Lifecycle::ReportException("Filling a row", Name());
-  }
+  detail::Lifecycle::CallOut(*this, "Filling a row", [&] { UpdateViewsHolder(row); });
 }
 
 void RecyclingList::Place(RowHolder& row) {

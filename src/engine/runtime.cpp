@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/platform.h"
 #include "engine/preferences.h"
+#include "engine/web_request.h"
 #include "engine/world.h"
 
 namespace Engine {
@@ -48,7 +48,7 @@ void Runtime::Step() {
   }
   const double target = lastFrameWallTime_ + options_.frameDeltaTime;
   if (now < target) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(target - now));
+    WebRequest::SleepWhileTransferring(target - now);
     now = WallSeconds();
   }
   const double elapsed = now - lastFrameWallTime_;

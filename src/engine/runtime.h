@@ -4,6 +4,7 @@
 //
 //   1. the clocks advance (frame count, delta times)
 //      asset loaders complete the requests made in earlier frames (AssetLoader::Update)
+//      web requests advance without waiting; finished ones call back (WebRequest::PollAll)
 //   2. Start of components that have not started
 //   3. input: the next queued pointer change takes effect (Input) and the UI event system
 //      sends its pointer events (EventSystem)

@@ -94,7 +94,15 @@ struct Lifecycle {
   static void SetActiveInHierarchy(SceneObject& object, bool active);
   // Calls one hook, reporting an exception on the console instead of letting it escape.
   static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+  // Whether freeing `object` now would free code that is running: a hook or a script call of
+  // a component in it (for a scene object, in its tree; for a scene, in any of its trees).
+  static bool RunningCodeIn(Object& object);
+  static bool RunningCodeInTree(SceneObject& object);
   static void ReportException(const char* where, const std::string& objectName);
+  // Runs `call` as code of `component` (inside its RunningScope, so it is not freed under the
+  // call), reporting an exception as "<where> of '<name>' failed: …" instead of letting it
+  // escape. For the engine's own calls out to handlers and receivers.
+  static void CallOut(Component& component, const char* where, const std::function<void()>& call);
 
   static void DestroyObjectNow(SceneObject& object);
   static void DestroyComponentNow(Component& component);

@@ -68,6 +68,8 @@ Engine::Routine LuaBehaviour::StartUp() {
 }
 
 LuaBind::LuaRef LuaBehaviour::ExecuteScript(const std::string& script, std::optional<LuaBind::LuaTable> args) {
+  // The constructor may destroy this behaviour's object; that waits for the end of the frame.
+  const RunningScope running(*this);
   LuaEnvironment& env = Environment();
   LuaBind::LuaTable view = env.NewTable();
   LuaBind::LuaFunction chunk = env.LoadString(kConstructorChunk, "chunk");

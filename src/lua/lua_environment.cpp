@@ -1,5 +1,6 @@
 #include "lua/lua_environment.h"
 
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 
@@ -37,12 +38,72 @@ int CustomSearcher(lua_State* L) {
   size_t size = 0;
   const char* code = lua_tolstring(L, source, &size);
   const char* chunkName = lua_pushfstring(L, "@%s", lua_tostring(L, path));
-  if (luaL_loadbufferx(L, code, size, chunkName, nullptr) != LUA_OK) {
+  if (luaL_loadbufferx(L, code, size, chunkName, "t") != LUA_OK) {
     return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
                       lua_tostring(L, path), lua_tostring(L, -1));
   }
   lua_pushvalue(L, path);
   return 2;
+}
+
+// `load` of the game's environment: the library's own, with the mode forced to text, so a
+// binary chunk (unchecked bytecode can crash the process) is refused as Lua refuses it.
+int LoadText(lua_State* L) {
+  // An environment argument is passed on only when given: an explicit nil would become the
+  // chunk's _ENV.
+  const int arguments = lua_gettop(L) >= 4 ? 4 : 3;
+  lua_settop(L, arguments);
+  lua_pushliteral(L, "t");
+  lua_replace(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, arguments, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// Removes each field in `names` from the table at the top of the stack.
+void RemoveFields(lua_State* L, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, name);
+  }
+}
+
+// Narrows the standard libraries to those a game script needs. Library tables are changed in
+// place, so package.loaded sees the same.
+void KeepGameLibraries(lua_State* L) {
+  lua_pushglobaltable(L);
+  RemoveFields(L, {"io", "dofile", "loadfile"});
+  lua_getfield(L, -1, "load");
+  lua_pushcclosure(L, LoadText, 1);
+  lua_setfield(L, -2, "load");
+  lua_pop(L, 1);
+
+  luaL_getsubtable(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+  RemoveFields(L, {"io"});
+  lua_pop(L, 1);
+
+  lua_getglobal(L, "os");
+  RemoveFields(L, {"execute", "exit", "getenv", "remove", "rename", "setlocale", "tmpname"});
+  lua_pop(L, 1);
+
+  lua_getglobal(L, "package");
+  RemoveFields(L, {"loadlib", "searchpath", "cpath"});
+  lua_pop(L, 1);
+
+  lua_getglobal(L, "debug");
+  lua_getfield(L, -1, "traceback");
+  const int traceback = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, -3) != 0) {
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushnil(L);
+    lua_settable(L, -5);
+  }
+  lua_pushvalue(L, traceback);
+  lua_setfield(L, -3, "traceback");
+  lua_pop(L, 2);
 }
 
 // The registry key of package.searchers as the environment was created: scripts may
@@ -54,8 +115,9 @@ void PushSearchers(lua_State* L) { lua_rawgetp(L, LUA_REGISTRYINDEX, &kSearchers
 
 }  // namespace
 
-LuaEnvironment::LuaEnvironment() : L_(LuaBind::NewState()) {
+LuaEnvironment::LuaEnvironment(Libraries libraries) : L_(LuaBind::NewState()) {
   LuaBind::HostScope scope(L_);
+  if (libraries == Libraries::Game) KeepGameLibraries(L_);
   // No script has run yet, so package and package.searchers are the library's own.
   lua_getglobal(L_, "package");
   lua_getfield(L_, -1, "searchers");

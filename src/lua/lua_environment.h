@@ -1,6 +1,10 @@
 // LuaEnvironment: one Lua environment of the system — a lua_State with the standard libraries and
 // the bridge, built-in native modules served by name, and custom loaders that find module
-// source through the host. `require` looks a name up in this order: modules already loaded,
+// source through the host. The game's environment gives scripts (which arrive in downloaded
+// packages) the pure libraries only: base without dofile and loadfile, package without
+// loadlib and searchpath, coroutine, table, string, math, utf8, os with time, date, clock and
+// difftime, and debug with traceback; no io. Only text chunks load, through `load`, `require`
+// and the host alike. A developer's own tool may ask for the full standard libraries. `require` looks a name up in this order: modules already loaded,
 // the built-in modules, then the custom loaders in the order they were added. The Lua
 // standard library's file-system searchers (package.path, package.cpath) are removed, so
 // every script comes through a loader the host chose (the packages are verified; loose
@@ -26,7 +30,11 @@ class LuaEnvironment {
   // loaded chunk (its file path). A C++ exception becomes the error of that `require`.
   using CustomLoader = std::function<std::optional<std::vector<std::uint8_t>>(std::string& filePath)>;
 
-  LuaEnvironment();
+  // Which standard libraries scripts get: those a game script needs, or all of them (for a
+  // developer running a file of their own).
+  enum class Libraries { Game, Full };
+
+  explicit LuaEnvironment(Libraries libraries = Libraries::Game);
   // Closes the state if Dispose has not.
   ~LuaEnvironment();
   LuaEnvironment(const LuaEnvironment&) = delete;

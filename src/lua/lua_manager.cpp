@@ -13,9 +13,14 @@ std::vector<LuaManager::EnvironmentSetup>& Setups() {
   static std::vector<LuaManager::EnvironmentSetup> setups;
   return setups;
 }
+LuaEnvironment::Libraries environmentLibraries = LuaEnvironment::Libraries::Game;
 }  // namespace
 
 void LuaManager::AddEnvironmentSetup(EnvironmentSetup setup) { Setups().push_back(std::move(setup)); }
+
+void LuaManager::SetEnvironmentLibraries(LuaEnvironment::Libraries libraries) {
+  environmentLibraries = libraries;
+}
 
 void LuaManager::OnAwake() { Reset(); }
 
@@ -26,6 +31,10 @@ void LuaManager::OnDestroy() {
   luaLoader_.reset();
   luaEnv_.reset();
   SingletonBehaviour<LuaManager>::OnDestroy();
+}
+
+bool LuaManager::RunningCode() const {
+  return SingletonBehaviour<LuaManager>::RunningCode() || (luaEnv_ && luaEnv_->Running());
 }
 
 void LuaManager::Reset() {
@@ -40,7 +49,7 @@ void LuaManager::Reset() {
     }
     luaEnv_.reset();
   }
-  luaEnv_ = std::make_unique<LuaEnvironment>();
+  luaEnv_ = std::make_unique<LuaEnvironment>(environmentLibraries);
   Lua::OpenBuiltinModules(luaEnv_->L());
   for (const EnvironmentSetup& setup : Setups()) setup(*luaEnv_);
   luaLoader_.reset();

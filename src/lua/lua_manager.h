@@ -26,6 +26,9 @@ class LuaManager : public SingletonBehaviour<LuaManager> {
   // before the first environment is made.
   using EnvironmentSetup = std::function<void(LuaEnvironment&)>;
   static void AddEnvironmentSetup(EnvironmentSetup setup);
+  // The standard libraries of the environments made from now on: the game's (the default) or,
+  // for a tool running a developer's own file, all of them.
+  static void SetEnvironmentLibraries(LuaEnvironment::Libraries libraries);
 
   // The current environment; none only while a Reset is replacing it.
   LuaEnvironment* LuaEnv() const { return luaEnv_.get(); }
@@ -54,6 +57,9 @@ class LuaManager : public SingletonBehaviour<LuaManager> {
  protected:
   void OnAwake() override;
   void OnDestroy() override;
+  // While a script call runs in the environment, destroying this component at once would
+  // close the environment under it; such a destruction waits for the end of the frame.
+  bool RunningCode() const override;
 
  private:
   Engine::Routine Housekeeping(float interval);

@@ -23,19 +23,20 @@ void Connection::AddEvent(Event ev) {
   if (notify_) notify_();
 }
 
-void Connection::ConnectCompleted(bool connected) {
-  AddEvent({connected ? Event::Type::kConnected : Event::Type::kDisconnected, {}});
+void Connection::ConnectCompleted(bool connected, std::string reason) {
+  AddEvent({connected ? Event::Type::kConnected : Event::Type::kDisconnected, {},
+            connected ? std::string() : std::move(reason)});
 }
 
-void Connection::ReuseFailed() { AddEvent({Event::Type::kReuseFailed, {}}); }
+void Connection::ReuseFailed() { AddEvent({Event::Type::kReuseFailed, {}, {}}); }
 
 void Connection::ReadCompleted(std::span<const std::uint8_t> buff, std::size_t offset,
                                std::size_t count) {
   const auto part = buff.subspan(offset, count);
-  AddEvent({Event::Type::kReadCompleted, Bytes(part.begin(), part.end())});
+  AddEvent({Event::Type::kReadCompleted, Bytes(part.begin(), part.end()), {}});
 }
 
-void Connection::WriteCompleted() { AddEvent({Event::Type::kWriteCompleted, {}}); }
+void Connection::WriteCompleted() { AddEvent({Event::Type::kWriteCompleted, {}, {}}); }
 
 std::optional<std::vector<Event>> Connection::GetEventList() {
   std::lock_guard guard(lock_);

@@ -31,7 +31,8 @@ class Connection {
 
   // Each appends one event under the list's lock; callable from any thread.
   void AddEvent(Event ev);
-  void ConnectCompleted(bool connected);
+  // `reason` goes with a kDisconnected (why the attempt failed or the connection ended).
+  void ConnectCompleted(bool connected, std::string reason = {});
   void ReuseFailed();
   void ReadCompleted(std::span<const std::uint8_t> buff, std::size_t offset, std::size_t count);
   void WriteCompleted();

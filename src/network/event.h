@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "network/bytes.h"
 
@@ -17,7 +18,8 @@ struct Event {
   };
 
   Type type = Type::kConnected;
-  Bytes data;  // set only for kReadCompleted
+  Bytes data;          // set only for kReadCompleted
+  std::string reason;  // for kDisconnected: why the attempt failed or the connection ended
 };
 
 const char* ToString(Event::Type type);

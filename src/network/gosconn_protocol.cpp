@@ -30,12 +30,14 @@ std::span<std::uint8_t> ReverseUnless(std::endian order, std::span<std::uint8_t>
 }  // namespace
 
 GosconnProtocol::GosconnProtocol(std::size_t bufferSize, Sender sender,
-                                 ReuseFailAction onReuseFail)
+                                 ReuseFailAction onReuseFail,
+                                 NewSessionFailAction onNewSessionFail)
     : encodeCipher_(NewRC4Cipher(secret_)),
       decodeCipher_(NewRC4Cipher(secret_)),
       sendCache_(bufferSize),
       sender_(std::move(sender)),
-      onReuseFail_(std::move(onReuseFail)) {}
+      onReuseFail_(std::move(onReuseFail)),
+      onNewSessionFail_(std::move(onNewSessionFail)) {}
 
 void GosconnProtocol::Reset() {
   handshakeType_ = HandshakeType::kNew;
@@ -80,6 +82,7 @@ std::optional<Bytes> GosconnProtocol::ProcessRecvData(Bytes buff) {
     }
   } else if (!HandleNewResp(packet->text)) {
     Reset();
+    if (onNewSessionFail_) onNewSessionFail_();
     return std::nullopt;
   }
   handshaked_ = true;

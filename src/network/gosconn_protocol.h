@@ -28,10 +28,13 @@ class GosconnProtocol final : public IReuseProtocol {
   // Writes bytes straight to the socket; true when the write was started.
   using Sender = std::function<bool(Bytes)>;
   using ReuseFailAction = std::function<void()>;
+  using NewSessionFailAction = std::function<void()>;
 
   // `bufferSize`: capacity of the resend ring. `sender` writes handshake packets and resends;
-  // `onReuseFail` is called once per failed resume.
-  GosconnProtocol(std::size_t bufferSize, Sender sender, ReuseFailAction onReuseFail);
+  // `onReuseFail` is called once per failed resume; `onNewSessionFail` once per malformed or
+  // unusable new-session answer (after which no data can flow on the connection).
+  GosconnProtocol(std::size_t bufferSize, Sender sender, ReuseFailAction onReuseFail,
+                  NewSessionFailAction onNewSessionFail = {});
 
   bool Handshaked() const override { return handshaked_; }
   void OnConnected(bool connected) override;
@@ -83,6 +86,7 @@ class GosconnProtocol final : public IReuseProtocol {
   Bytes recvStream_;
   Sender sender_;
   ReuseFailAction onReuseFail_;
+  NewSessionFailAction onNewSessionFail_;
   bool handshaked_ = false;
 };
 

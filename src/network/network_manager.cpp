@@ -43,7 +43,8 @@ std::vector<std::string> Resolve(const std::string& host) {
 
 }  // namespace
 
-NetworkManager::NetworkManager() = default;
+NetworkManager::NetworkManager()
+    : handshakeTimeout_(Network::Transport::kDefaultHandshakeTimeout) {}
 
 NetworkManager::~NetworkManager() {
   if (transport_) transport_->Dispose();
@@ -59,7 +60,8 @@ void NetworkManager::OnDestroy() {
 void NetworkManager::Reset() {
   if (transport_) transport_->Dispose();
   transport_.reset();
-  transport_ = std::make_unique<Network::Transport>();
+  transport_ = std::make_unique<Network::Transport>(handshakeTimeout_);
+  lastDisconnectReason_.clear();
   ++generation_;
   OnConnected.Clear();
   LuaDispatch = {};
@@ -111,6 +113,17 @@ void NetworkManager::Send(Network::Bytes buff) { RequireTransport("Send").Send(s
 
 bool NetworkManager::Flushed() const { return transport_ && transport_->Flushed(); }
 
+std::size_t NetworkManager::Unsent() const { return transport_ ? transport_->Unsent() : 0; }
+
+std::uint64_t NetworkManager::Handshakes() const {
+  return transport_ ? transport_->Handshakes() : 0;
+}
+
+void NetworkManager::SetHandshakeTimeout(std::chrono::milliseconds timeout) {
+  handshakeTimeout_ = timeout;
+  if (transport_) transport_->SetHandshakeTimeout(timeout);
+}
+
 void NetworkManager::Update() {
   if (!transport_) return;
   auto events = transport_->GetEventList();
@@ -136,6 +149,7 @@ void NetworkManager::Dispatch(const Network::Event& ev) {
     case Type::kConnected:
     case Type::kDisconnected: {
       const bool connected = ev.type == Type::kConnected;
+      if (!connected) lastDisconnectReason_ = ev.reason;
       const std::uint64_t generation = generation_;
       OnConnected.Invoke(connected);
       if (generation != generation_) return;  // a subscriber reset the manager

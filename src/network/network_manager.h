@@ -10,6 +10,7 @@
 // OnConnected, whose subscriptions may change from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -63,6 +64,18 @@ class NetworkManager : public SingletonBehaviour<NetworkManager> {
   // True when the session is handshaked and everything passed to Send has been written to the
   // socket. Native callers only (a tool that must not exit with data unsent).
   bool Flushed() const;
+  // Bytes passed to Send and not yet written to the socket. Native callers only (a tool that
+  // reads its input as the session drains it).
+  std::size_t Unsent() const;
+  // Session handshakes completed by the current transport. Native callers only (a tool that
+  // counts reconnects per completed handshake).
+  std::uint64_t Handshakes() const;
+  // Why the last connection attempt failed or the last connection ended, as the last
+  // dispatched false event said; empty before one.
+  const std::string& LastDisconnectReason() const { return lastDisconnectReason_; }
+  // The time a connection has to complete its session handshake before it is closed; for
+  // the current transport's next connections and every later transport.
+  void SetHandshakeTimeout(std::chrono::milliseconds timeout);
 
   // The address and port of the last successful Connect (empty and 0 before one).
   const std::string& Address() const { return addr_; }
@@ -80,6 +93,8 @@ class NetworkManager : public SingletonBehaviour<NetworkManager> {
   std::unique_ptr<Network::Transport> transport_;
   std::string addr_;
   int port_ = 0;
+  std::string lastDisconnectReason_;
+  std::chrono::milliseconds handshakeTimeout_;
   // Counts transports made; a Reset during dispatch ends that frame's dispatch.
   std::uint64_t generation_ = 0;
 };

@@ -61,6 +61,10 @@ SessionRegistry::Outcome SessionRegistry::NewSession(std::string_view clientKey)
   const auto key = Base64Decode(clientKey);
   const std::uint64_t clientPublic = key && key->size() >= 8 ? ReadLeu64(*key) : 0;
   if (clientPublic == 0) return Outcome{{}, nullptr, false, 0, "malformed new-session request"};
+  if (sessions_.size() >= maxSessions_) {
+    return Outcome{{}, nullptr, false, 0,
+                   Format("refused a new session: {0} sessions are kept, the limit", sessions_.size())};
+  }
   const std::uint64_t privKey = Crypto::DH64::PrivateKey();
   const Bytes secret = GosconnProtocol::ToLeu64(Crypto::DH64::Secret(privKey, clientPublic));
   const std::uint64_t id = nextId_++;

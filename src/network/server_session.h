@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,11 +49,13 @@ class ServerSession {
 
 class SessionRegistry {
  public:
-  explicit SessionRegistry(std::size_t ringSize = 65536) : ringSize_(ringSize) {}
+  // `maxSessions`: sessions kept at once; a new-session request beyond it is not served.
+  explicit SessionRegistry(std::size_t ringSize = 65536, std::size_t maxSessions = SIZE_MAX)
+      : ringSize_(ringSize), maxSessions_(maxSessions) {}
 
   struct Outcome {
     // What to write back: the response packet, then any resend. Empty for a malformed
-    // request, after which the connection should be closed.
+    // request or a new session beyond the limit, after which the connection should be closed.
     Bytes reply;
     // The session now carried by the connection; null when refused or malformed.
     std::shared_ptr<ServerSession> session;
@@ -66,6 +69,8 @@ class SessionRegistry {
 
   std::size_t Count() const { return sessions_.size(); }
   std::shared_ptr<ServerSession> Find(std::uint64_t id) const;
+  // Forgets a session: a later resume of it is refused as unknown.
+  void Erase(std::uint64_t id) { sessions_.erase(id); }
 
  private:
   Outcome NewSession(std::string_view clientKey);
@@ -73,6 +78,7 @@ class SessionRegistry {
                  std::string_view proof);
 
   std::size_t ringSize_;
+  std::size_t maxSessions_;
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, std::shared_ptr<ServerSession>> sessions_;
 };

@@ -3,12 +3,19 @@
 // own ring, and refuses unknown sessions. By default it echoes every application byte back.
 // Runs its own io_context thread; the public operations are safe from any thread.
 //
+// One client cannot exhaust it: sessions without a connection are freed after a linger (long
+// enough to resume), sessions and connections are capped (accepting pauses at the connection
+// limit), a connection that does not complete its handshake in time or stays idle is closed,
+// a refused resume closes the connection once the refusal is written, and a failing accept
+// (such as running out of file descriptors) is retried after a growing pause.
+//
 // Faults for testing: each `dropAfter` entry closes a session's connection once, after the
 // session has received that many more application bytes (the rest of that chunk is
 // discarded, so the client must send it again on resume).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +31,16 @@ struct SessionServerOptions {
   bool echo = true;
   std::vector<std::int64_t> dropAfter;
   std::size_t ringSize = 65536;
+  std::size_t maxSessions = 1000;     // sessions kept at once, with and without a connection
+  std::size_t maxConnections = 1000;  // open connections at once
+  // How long a session whose connection is gone is kept for a resume.
+  std::chrono::milliseconds sessionLinger{60000};
+  // From the accept to a completed handshake.
+  std::chrono::milliseconds handshakeTimeout{5000};
+  // Without received bytes, after the handshake.
+  std::chrono::milliseconds idleTimeout{300000};
+  // The first pause after a failed accept; it doubles up to 1 s while accepting fails.
+  std::chrono::milliseconds acceptRetry{100};
   // Receives each session's decrypted application bytes, on the server's thread.
   std::function<void(std::uint64_t session, std::span<const std::uint8_t> data)> onData;
 };
@@ -48,10 +65,16 @@ class SessionServer {
   std::int64_t Drops() const;
   // New sessions agreed so far.
   std::int64_t Sessions() const;
+  // Sessions kept now (with or without a connection).
+  std::int64_t LiveSessions() const;
+  // Connections open now.
+  std::int64_t Connections() const;
+  // True while accepting is paused at the connection limit.
+  bool AcceptPaused() const;
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared so that its handlers can hold it weakly
 };
 
 }  // namespace Korvel::Network

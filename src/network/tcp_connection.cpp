@@ -54,7 +54,7 @@ bool TcpConnection::Connected() const {
 
 void TcpConnection::Connect(const std::string& address, int port) {
   if (disposed_) return;
-  CloseClient();
+  CloseClient(nullptr, "replaced by a new connection");
   asio::error_code error;
   const auto ip = asio::ip::make_address(address, error);
   auto client = std::make_shared<Client>(io_);
@@ -63,7 +63,7 @@ void TcpConnection::Connect(const std::string& address, int port) {
   if (!error) client->socket.open(endpoint.protocol(), error);
   if (error) {
     Log::Warn(error.message());
-    ConnectCompleted(false);
+    ConnectCompleted(false, error.message());
     return;
   }
   asio::error_code ignored;
@@ -97,7 +97,7 @@ void TcpConnection::ConnectCallback(const ClientPtr& client, const asio::error_c
   }
   if (error) {
     if (!IsAbort(error)) Log::Warn(error.message());
-    CloseClient(client);
+    CloseClient(client, error.message());
     return;
   }
   StartRead(client);
@@ -122,7 +122,7 @@ void TcpConnection::ReadCallback(const ClientPtr& stream, const asio::error_code
     return;
   }
   if (error && error != asio::error::eof && !IsAbort(error)) Log::Warn(error.message());
-  CloseClient(stream);
+  CloseClient(stream, error && error != asio::error::eof ? error.message() : "closed by the server");
 }
 
 bool TcpConnection::Send(Bytes buff) {
@@ -153,7 +153,7 @@ void TcpConnection::WriteCallback(const ClientPtr& stream, const asio::error_cod
   stream->pending.pop_front();
   if (error) {
     if (!IsAbort(error)) Log::Warn(error.message());
-    CloseClient(stream);
+    CloseClient(stream, error.message());
     return;
   }
   {
@@ -171,14 +171,14 @@ bool TcpConnection::IsCurrent(const ClientPtr& stream) const {
 
 void TcpConnection::Disconnect() { CloseClient(); }
 
-void TcpConnection::CloseClient(const ClientPtr& only) {
+void TcpConnection::CloseClient(const ClientPtr& only, std::string reason) {
   ClientPtr taken;
   {
     std::lock_guard guard(clientLock_);
     if (!client_ || (only && client_ != only)) return;
     taken = std::exchange(client_, nullptr);
     stream_.reset();
-    ConnectCompleted(false);
+    ConnectCompleted(false, std::move(reason));
   }
   asio::post(io_, [taken] {
     asio::error_code ignored;

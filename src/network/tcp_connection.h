@@ -52,8 +52,9 @@ class TcpConnection final : public Connection {
   void StartWrite(const ClientPtr& stream);
   void WriteCallback(const ClientPtr& stream, const asio::error_code& error);
   bool IsCurrent(const ClientPtr& stream) const;
-  // Closes the current socket (when `only` is given: only if it is still that one).
-  void CloseClient(const ClientPtr& only = nullptr);
+  // Closes the current socket (when `only` is given: only if it is still that one); `reason`
+  // goes with its kDisconnected.
+  void CloseClient(const ClientPtr& only = nullptr, std::string reason = "disconnected");
 
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;

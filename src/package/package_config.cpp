@@ -15,11 +15,14 @@
 #ifndef KORVEL_UPDATE_BASE_URL
 #error "KORVEL_UPDATE_BASE_URL must be defined by the build"
 #endif
+#ifndef KORVEL_APP_VERSION
+#error "KORVEL_APP_VERSION (the build's version) must be defined by the build"
+#endif
 
 namespace Korvel::Package {
 namespace {
 
-constexpr const char* kBuildAppVersion = "1.0.15";
+constexpr const char* kBuildAppVersion = KORVEL_APP_VERSION;
 
 std::string& CurrentSalt() {
   static std::string salt = detail::BuildHashSalt();
@@ -29,6 +32,8 @@ std::string& CurrentSalt() {
 }  // namespace
 
 std::string PackageConfig::ApiUrl = KORVEL_API_URL;
+// Both hold the build's version from start-up on; ApplyBuildVersion puts them back.
+std::string PackageConfig::AppVersion = kBuildAppVersion;
 std::string PackageConfig::UpdateUrl = std::string(KORVEL_UPDATE_BASE_URL) + kBuildAppVersion;
 
 std::string PackageConfig::BuildAppVersion() { return kBuildAppVersion; }

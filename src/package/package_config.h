@@ -11,8 +11,9 @@ namespace Korvel::Package {
 
 class PackageConfig {
  public:
-  // The installed application's version: "0.0.0" until ApplyBuildVersion runs at start-up.
-  static inline std::string AppVersion = "0.0.0";
+  // The installed application's version: the build's version (CMake's project version) from
+  // start-up on.
+  static std::string AppVersion;
   // The installed content's version; replaced by the manifest's after an update check.
   static inline std::string Version = "1.0.15";
   // Attempts per HTTP request (version check, manifest, each package).
@@ -32,10 +33,10 @@ class PackageConfig {
   static constexpr const char* PackageLock = "Packages.lock";
   static constexpr const char* PackageManifest = "Packages.manifest";
 
-  // The application version this build was made as ("1.0.15").
+  // The application version this build was made as (the project version, "1.0.15").
   static std::string BuildAppVersion();
-  // Sets AppVersion to the build's version and UpdateUrl to the update base URL followed by
-  // it. The launch calls it once at start-up.
+  // Sets AppVersion back to the build's version and UpdateUrl to the update base URL followed
+  // by it, as they are at start-up.
   static void ApplyBuildVersion();
 
   // The salted SHA-1 of `path` ("\" read as "/") as 40 lower-case hex digits, or, when

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_writer.h"
+#include "engine/json_reader.h"
 #include "package/package_error.h"
 
 namespace Korvel::Package {
@@ -42,8 +44,10 @@ bool PackageManifest::Matches(const std::string& packageName, const std::string&
 PackageManifest PackageManifest::Parse(std::string_view json) {
   Json root;
   try {
-    root = Json::parse(json.begin(), json.end());
+    root = Engine::ParseJson<Json>(json);
   } catch (const Json::exception& error) {
+    throw PackageError(std::string("manifest is not valid JSON: ") + error.what());
+  } catch (const Engine::JsonDepthError& error) {
     throw PackageError(std::string("manifest is not valid JSON: ") + error.what());
   }
   if (!root.is_object()) {
@@ -104,22 +108,10 @@ std::string PackageManifest::ToJson() const {
 
 void PackageManifest::Save(const std::filesystem::path& file) const {
   const std::string text = ToJson();
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-        !out.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw PackageError("cannot write manifest " + file.string());
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw PackageError("cannot write manifest " + file.string());
+  try {
+    Engine::WriteFileAtomically(file, text);
+  } catch (const std::system_error& error) {
+    throw PackageError(std::string("manifest: ") + error.what());
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <zip.h>
 
-#include <fstream>
 #include <system_error>
 
 #include "crypto/rc4.h"
+#include "engine/file_writer.h"
 #include "package/hash.h"
 #include "package/hash_salt.h"
 #include "package/package_config.h"
@@ -28,25 +28,11 @@ struct SourceGuard {
   throw PackageError(text);
 }
 
-void WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !out.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size())) ||
-        !out.flush()) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw PackageError("cannot write " + file.string());
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw PackageError("cannot write " + file.string());
+void WritePackageFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+  try {
+    Engine::WriteFileAtomically(file, bytes);
+  } catch (const std::system_error& error) {
+    throw PackageError(error.what());
   }
 }
 
@@ -107,6 +93,11 @@ PackageWriter::PackageWriter(std::string salt) : salt_(std::move(salt)) {}
 
 void PackageWriter::Add(std::string_view logicalPath, std::span<const std::uint8_t> bytes) {
   if (logicalPath.empty()) throw PackageError("a packaged file needs a logical path");
+  if (bytes.size() > kMaxFileBytes) {
+    throw PackageError("file " + std::string(logicalPath) + " is too large to pack: " +
+                       std::to_string(bytes.size()) + " bytes, at most " +
+                       std::to_string(kMaxFileBytes));
+  }
   const std::string hashed = detail::HashPathWithSalt(logicalPath, true, salt_);
   if (hashed.size() < 3) {
     throw PackageError("logical path too short for the empty salt: " + std::string(logicalPath));
@@ -155,7 +146,7 @@ PackageManifest PackageWriter::Write(const std::filesystem::path& outDirectory,
   manifest.UpdateUrl = updateUrl;
   std::vector<PackageSummary> summaries;
   for (const auto& [package, bytes] : built) {
-    WriteFileAtomically(packageDirectory / package, bytes);
+    WritePackageFile(packageDirectory / package, bytes);
     manifest.PackageHash[package] = Hash::BytesMD5(bytes);
     PackageSummary summary{package, packages_.at(package).size(), 0, bytes.size()};
     for (const auto& [name, entry] : packages_.at(package)) {

@@ -32,8 +32,12 @@ class PackageWriter {
   PackageWriter();
   explicit PackageWriter(std::string salt);
 
-  // Adds a file. Throws PackageError when the path is empty or names a file already added
-  // (also under the other separator).
+  // The largest file a package may hold: the reader refuses entries beyond the 32-bit
+  // signed range.
+  static constexpr std::uint64_t kMaxFileBytes = 2147483647;
+
+  // Adds a file. Throws PackageError when the path is empty, names a file already added
+  // (also under the other separator), or the file is larger than kMaxFileBytes.
   void Add(std::string_view logicalPath, std::span<const std::uint8_t> bytes);
   void Add(std::string_view logicalPath, std::string_view text);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "engine/json_reader.h"
 #include "table/table_schema.h"
 
 namespace table {
@@ -297,8 +298,10 @@ json ParseTablesJson(std::string_view text) {
   json document;
   TablesJsonBuilder builder(document, true);
   try {
-    json::sax_parse(text, &builder);
+    Engine::ReadJson<json>(text, builder);
   } catch (const json::exception& error) {
+    throw TableJsonError(error.what());
+  } catch (const Engine::JsonDepthError& error) {
     throw TableJsonError(error.what());
   }
   return document;

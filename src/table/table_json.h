@@ -23,8 +23,9 @@ struct TableJsonError : std::runtime_error {
 
 // Parses JSON text for AddTablesFromJson. Every non-integer number is read straight to the
 // nearest 32-bit float (not through a double, which rounds a few values differently). Throws
-// TableJsonError with the parser's message when the text is not JSON, and naming the place
-// when an object gives the same member twice (a table, a field).
+// TableJsonError with the parser's message when the text is not JSON or nests deeper than
+// Engine::kJsonDepthLimit, and naming the place when an object gives the same member twice
+// (a table, a field).
 nlohmann::json ParseTablesJson(std::string_view text);
 
 // Appends every row of `document` to `tables` (fields a row leaves out keep their defaults),

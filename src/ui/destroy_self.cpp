@@ -7,7 +7,7 @@ namespace Korvel {
 void DestroySelf::Release() { Engine::Object::Destroy(&sceneObject()); }
 
 void DestroySelf::Awake() {
-  Invoke("Release", ttl, [this] { Release(); });
+  Invoke("Release", ttl, Engine::OwnedCall(this, &DestroySelf::Release));
 }
 
 }  // namespace Korvel

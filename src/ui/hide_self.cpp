@@ -8,7 +8,7 @@ void HideSelf::Hide() { sceneObject().SetActive(false); }
 
 void HideSelf::OnEnable() {
   CancelInvoke("Hide");
-  Invoke("Hide", ttl, [this] { Hide(); });
+  Invoke("Hide", ttl, Engine::OwnedCall(this, &HideSelf::Hide));
 }
 
 }  // namespace Korvel

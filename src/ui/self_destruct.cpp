@@ -9,5 +9,5 @@ void SelfDestruct::Release() {
 }
 
 void SelfDestruct::Start() {
-  Invoke("Release", lifetime, [this] { Release(); });
+  Invoke("Release", lifetime, Engine::OwnedCall(this, &SelfDestruct::Release));
 }

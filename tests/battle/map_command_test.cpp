@@ -204,6 +204,11 @@ TEST_F(MapCommandTest, ErrorsOfTheDataAndOfUsage) {
   const ToolRun fine = Korvel("map --chapter 102 --config '" + (dir / "broken.json").string() + "'");
   EXPECT_EQ(fine.exitCode, 0) << fine.err;
 
+  std::ofstream(dir / "deep.json") << "{\"Map\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+  const ToolRun deep = Korvel("map --chapter 101 --config '" + (dir / "deep.json").string() + "'");
+  EXPECT_EQ(deep.exitCode, 1);
+  EXPECT_THAT(deep.err, HasSubstr((dir / "deep.json").string() + ": JSON nests arrays and objects deeper than 256 levels"));
+
   EXPECT_EQ(Korvel("map --chapter 101 --route 1,1").exitCode, 2);
   EXPECT_EQ(Korvel("map").exitCode, 2);
   EXPECT_EQ(Korvel("map --chapter 101 --route 1,1:99,99").exitCode, 1);

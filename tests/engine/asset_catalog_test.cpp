@@ -186,6 +186,9 @@ TEST_F(AssetCatalogTest, MalformedJsonAndMissingFilesNameTheFile) {
   const std::string parse = ErrorOf("{ \"templates\": ");
   EXPECT_THAT(parse, ::testing::HasSubstr("syntax error"));
   EXPECT_THAT(parse, ::testing::Not(::testing::HasSubstr("[json.exception")));
+  EXPECT_EQ(ErrorOf("{ \"templates\": { \"Deep\": { \"children\": " + std::string(100000, '[') +
+                    std::string(100000, ']') + " } } }"),
+            "JSON nests arrays and objects deeper than 256 levels");
 }
 
 // The example of docs/assets.md must stay a catalog the engine reads.

@@ -276,5 +276,119 @@ TEST_F(AssetLoaderTest, ARoutineCanAwaitAHandle) {
   EXPECT_EQ(resumedAt, 1) << "the loader completes before the frame's routines";
 }
 
+// A completion that throws is reported and stops only itself: the other subscribers of that
+// request, and the other requests and late subscribers of the frame, still run. A subscriber
+// served within its own Add call (a request that completed at once) gets its error back.
+TEST_F(AssetLoaderTest, AThrowingCompletionIsReportedAndTheOthersRun) {
+  using Handle = AssetHandle<AssetPointer<Material>>;
+  std::vector<std::string> ran;
+  const auto fail = [&](const std::string& name) {
+    return [&ran, name](const Handle&) {
+      ran.push_back(name);
+      throw std::runtime_error(name + " broke");
+    };
+  };
+  const auto note = [&](const std::string& name) { return [&ran, name](const Handle&) { ran.push_back(name); }; };
+  auto glow = loader.LoadAssetAsync<Material>("Glow");
+  auto dull = loader.LoadAssetAsync<Material>("Dull");
+  glow.Completed().Add(fail("glow first"));
+  glow.Completed().Add(note("glow second"));
+  dull.Completed().Add(note("dull"));
+  EXPECT_NO_THROW(Step());
+  EXPECT_THAT(ran, ElementsAre("glow first", "glow second", "dull"));
+  EXPECT_THAT(ConsoleTexts(), ElementsAre("Asset completion of 'Glow' failed: glow first broke"));
+  EXPECT_EQ(glow.Status(), AsyncOperationStatus::Succeeded) << "the request itself succeeded";
+
+  // Late subscribers of requests that completed on a frame are served on the next one.
+  ran.clear();
+  glow.Completed().Add(fail("late glow"));
+  dull.Completed().Add(note("late dull"));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_NO_THROW(Step());
+  EXPECT_THAT(ran, ElementsAre("late glow", "late dull"));
+  EXPECT_EQ(ConsoleTexts().back(), "Asset completion of 'Glow' failed: late glow broke");
+
+  // Completed at once: the subscribing call is the caller, and gets the error.
+  ran.clear();
+  auto atOnce = loader.LoadAssetAsync<Material>("Glow", AssetCompletion::AtOnceWhenLoaded);
+  ASSERT_TRUE(atOnce.IsDone());
+  EXPECT_THROW(atOnce.Completed().Add(fail("at once")), std::runtime_error);
+  atOnce.Completed().Add(note("after"));
+  EXPECT_THAT(ran, ElementsAre("at once", "after"));
+  EXPECT_EQ(ConsoleTexts().size(), 2u);
+}
+
+// Owners of completions: an engine component and a plain shared object, both writing to a log
+// that outlives them.
+class Listener : public Component {
+ public:
+  explicit Listener(std::vector<std::string>& log) : log_(&log) {}
+  void OnLoaded(const AssetHandle<AssetPointer<Material>>& done) { log_->push_back("member " + done.Key()); }
+  void Note(const std::string& text) { log_->push_back(text); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+struct SharedListener {
+  std::vector<std::string>* log;
+  void OnLoaded(const AssetHandle<AssetPointer<Material>>& done) { log->push_back("shared " + done.Key()); }
+};
+
+TEST_F(AssetLoaderTest, OwnedCompletionsRunOnlyWhileTheirOwnerLives) {
+  using Handle = AssetHandle<AssetPointer<Material>>;
+  struct Case {
+    const char* what;
+    bool destroyBeforeTheFrame;
+    bool destroyByAnEarlierCompletion;
+  };
+  const Case cases[] = {
+      {"owners alive", false, false},
+      {"owners gone before the frame", true, false},
+      {"owners gone through an earlier completion of the same frame", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> heard;
+    Ref<Listener> component = SceneObject::Create("Listener")->AddComponent<Listener>(heard);
+    auto shared = std::make_shared<SharedListener>(SharedListener{&heard});
+    auto handle = loader.LoadAssetAsync<Material>("Glow");
+    const auto destroyOwners = [component, &shared] {
+      Object::DestroyImmediate(&component->sceneObject());
+      shared.reset();
+    };
+    if (c.destroyByAnEarlierCompletion) handle.Completed().Add([&](const Handle&) { destroyOwners(); });
+    handle.Completed().Add(component.Get(), &Listener::OnLoaded);
+    handle.Completed().Add(component, [](Listener& self, const Handle& done) { self.Note("callable " + done.Key()); });
+    handle.Completed().Add(shared, &SharedListener::OnLoaded);
+    handle.Completed().Add(std::weak_ptr<SharedListener>(shared),
+                           [](SharedListener& self, const Handle&) { self.log->push_back("weak"); });
+    if (c.destroyBeforeTheFrame) destroyOwners();
+    Step();
+    EXPECT_TRUE(handle.IsDone());
+    if (c.destroyBeforeTheFrame || c.destroyByAnEarlierCompletion) {
+      EXPECT_THAT(heard, ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(heard, ElementsAre("member Glow", "callable Glow", "shared Glow", "weak"));
+    }
+    if (component) Object::DestroyImmediate(&component->sceneObject());
+    handle.Release();
+  }
+}
+
+TEST(OwnedCallTest, ASlotFilledWithAnOwnersMethodDoesNothingOnceTheOwnerIsGone) {
+  std::vector<std::string> heard;
+  auto owner = std::make_shared<SharedListener>(SharedListener{&heard});
+  std::function<void(const AssetHandle<AssetPointer<Material>>&)> slot =
+      OwnedCall(owner, &SharedListener::OnLoaded);
+  const OwnedCall probe(owner, [](SharedListener&) {});
+  slot(AssetHandle<AssetPointer<Material>>());
+  EXPECT_TRUE(probe.OwnerAlive());
+  owner.reset();
+  EXPECT_FALSE(probe.OwnerAlive());
+  slot(AssetHandle<AssetPointer<Material>>());
+  EXPECT_THAT(heard, ElementsAre("shared "));
+}
+
 }  // namespace
 }  // namespace Engine::Testing

@@ -393,17 +393,19 @@ class Vanish : public Component,
   std::string when_;
 };
 
-TEST_F(EventSystemTest, AHandlerThatDestroysItsObjectEndsThatObjectsEvents) {
+TEST_F(EventSystemTest, AHandlerThatDestroysItsObjectEndsThatObjectsEventsAfterTheFrame) {
   struct Case {
     const char* when;
     std::vector<std::string> heard;
   };
-  // The object is gone from the hierarchy at once: the pointer then reaches its parent.
+  // The object goes at the end of that frame (its handler is running code of it); from the
+  // next frame on the pointer reaches its parent.
   const std::vector<Case> cases = {
-      {"Enter", {"Target.Enter", "Panel.Enter", "Panel.Exit", "Panel.Enter", "Panel.Exit"}},
+      {"Enter", {"Target.Enter", "Panel.Enter", "Target.Down", "Panel.Exit", "Panel.Enter", "Panel.Exit"}},
       {"Down", {"Target.Enter", "Panel.Enter", "Target.Down", "Panel.Exit", "Panel.Enter", "Panel.Exit"}},
       {"BeginDrag", {"Target.Enter", "Panel.Enter", "Target.Down", "Target.BeginDrag", "Panel.Exit"}},
-      {"Up", {"Target.Enter", "Panel.Enter", "Target.Down", "Target.BeginDrag", "Target.Up", "Panel.Exit"}},
+      {"Up", {"Target.Enter", "Panel.Enter", "Target.Down", "Target.BeginDrag", "Target.Up", "Target.Click",
+              "Panel.Exit"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);

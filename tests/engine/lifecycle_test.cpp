@@ -157,6 +157,85 @@ TEST_F(LifecycleTest, AnExceptionInAHookIsReportedAndThePassGoesOn) {
   EXPECT_THAT(ConsoleTexts(), ElementsAre("Update of 'Bad' failed: boom"));
 }
 
+// Destroys an object at once from one of its hooks: its own object or its parent.
+class HookDestroyer : public Component {
+ public:
+  enum class Hook { OnEnable, OnDisable, OnDestroy, Update };
+  Hook hook = Hook::Update;
+  bool parent = false;
+  bool armed = false;
+  bool throwAfter = false;
+
+ protected:
+  void OnEnable() override { Act(Hook::OnEnable); }
+  void OnDisable() override { Act(Hook::OnDisable); }
+  void OnDestroy() override { Act(Hook::OnDestroy); }
+  void Update() override { Act(Hook::Update); }
+
+ private:
+  void Act(Hook now) {
+    if (!armed || now != hook) return;
+    armed = false;
+    SceneObject& target = parent ? transform().Parent()->sceneObject() : sceneObject();
+    Object::DestroyImmediate(&target);
+    if (throwAfter) throw std::runtime_error("after the destruction");
+  }
+};
+
+// An object destroyed at once from a hook of a component in it (its own, or a child's) is
+// destroyed at the end of the frame instead, with a warning: the hook still runs on it.
+TEST_F(LifecycleTest, DestroyImmediateFromAHookInsideTheObjectWaitsForTheEndOfTheFrame) {
+  using Hook = HookDestroyer::Hook;
+  struct Case {
+    const char* what;
+    Hook hook;
+    bool parent;
+    bool throwAfter;
+  };
+  const Case cases[] = {
+      {"OnEnable destroys its own object", Hook::OnEnable, false, false},
+      {"OnDisable destroys the parent", Hook::OnDisable, true, false},
+      {"Update destroys its own object and throws", Hook::Update, false, true},
+      {"OnDestroy destroys the parent", Hook::OnDestroy, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Console::ClearEntries();
+    Ref<SceneObject> parent = SceneObject::Create("Parent");
+    Ref<SceneObject> child = SceneObject::Create("Child");
+    child->transform().SetParent(&parent->transform());
+    auto destroyer = child->AddComponent<HookDestroyer>();
+    destroyer->hook = c.hook;
+    destroyer->parent = c.parent;
+    destroyer->throwAfter = c.throwAfter;
+    Step();
+    destroyer->armed = true;
+    Ref<SceneObject> target = c.parent ? parent : child;
+    switch (c.hook) {
+      case Hook::OnEnable:
+        child->SetActive(false);
+        child->SetActive(true);
+        break;
+      case Hook::OnDisable: destroyer->SetEnabled(false); break;
+      case Hook::OnDestroy: Object::DestroyImmediate(child.Get()); break;
+      case Hook::Update: Step(); break;
+    }
+    if (c.hook != Hook::Update) {
+      EXPECT_TRUE(target) << "still there until the end of the frame";
+      Step();
+    }
+    EXPECT_FALSE(target);
+    EXPECT_FALSE(child);
+    EXPECT_THAT(ConsoleTexts(ConsoleEntryKind::Warning),
+                ElementsAre("DestroyImmediate of '" + std::string(c.parent ? "Parent" : "Child") +
+                            "' waits for the end of the frame: a hook of it is running"));
+    if (c.throwAfter) {
+      EXPECT_THAT(ConsoleTexts(), ElementsAre("Update of 'Child' failed: after the destruction"));
+    }
+    if (parent) Object::DestroyImmediate(parent.Get());
+  }
+}
+
 TEST_F(LifecycleTest, QuitCallsOnApplicationQuitOnce) {
   SceneObject::Create("A")->AddComponent<Recorder>(log, "a");
   TakeLog();

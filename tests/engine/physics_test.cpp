@@ -66,6 +66,37 @@ TEST_F(PhysicsTest, MasksSelectLayersAndInactiveOrDisabledCollidersAreSkipped) {
   EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}).size(), 1u);
 }
 
+// Equal distances go to the collider that became active first; leaving and rejoining the
+// active list (disable, deactivate, destroy) moves a collider to its end and keeps the rest
+// in order.
+TEST_F(PhysicsTest, TiesFollowTheOrderCollidersBecameActiveThroughEveryChange) {
+  std::vector<Ref<BoxCollider>> boxes;
+  for (int i = 0; i < 7; ++i) boxes.push_back(Box("B" + std::to_string(i), {0, 0, 5}));
+  boxes[1]->SetEnabled(false);
+  boxes[3]->SetEnabled(false);
+  boxes[1]->SetEnabled(true);
+  boxes[0]->sceneObject().SetActive(false);
+  boxes[0]->sceneObject().SetActive(true);
+  boxes[5]->SetEnabled(true);  // already active: stays where it is
+  Object::Destroy(&boxes[4]->sceneObject());
+  Object::Destroy(boxes[6].Get());
+  Step();
+
+  const std::vector<std::string> expected = {"B2", "B5", "B1", "B0"};
+  EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), ::testing::ElementsAreArray(expected));
+  std::vector<std::string> listed;
+  for (const Collider* collider : Collider::Active()) listed.push_back(collider->Name());
+  EXPECT_THAT(listed, ::testing::ElementsAreArray(expected));
+  EXPECT_EQ(Collider::Active().size(), expected.size());
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->Name(), "B2");
+  boxes[2]->SetEnabled(false);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->Name(), "B5") << "the first one's removal hands the tie to the next";
+}
+
 TEST_F(PhysicsTest, BoxesTurnAndScaleWithTheirObject) {
   auto box = Box("Plank", {0, 0, 5});
   box->size = {4, 1, 1};

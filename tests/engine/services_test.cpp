@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/platform.h"
@@ -99,6 +100,77 @@ TEST_F(PreferencesTest, ADamagedFileIsReportedAndReadAsEmpty) {
   Preferences::Reload();
   EXPECT_EQ(Preferences::GetInt("Level", 5), 5);
   EXPECT_FALSE(Console::Entries().empty());
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ConsoleErrors() {
+  std::vector<std::string> errors;
+  for (const auto& entry : Console::Entries()) {
+    if (entry.kind == ConsoleEntryKind::Error) errors.push_back(entry.text);
+  }
+  return errors;
+}
+
+// A disk that is full: the temporary file the save writes through is a link to /dev/full,
+// which takes the open but refuses every byte with ENOSPC.
+TEST_F(PreferencesTest, ASaveOnAFullDiskFailsAndKeepsTheSavedFile) {
+  Preferences::SetString("LocaleCode", "fr");
+  ASSERT_TRUE(Preferences::Save());
+  const std::string saved = ReadBytes(Preferences::FilePath());
+  auto temporary = Preferences::FilePath();
+  temporary += ".tmp";
+  std::filesystem::create_symlink("/dev/full", temporary);
+
+  Console::ClearEntries();
+  Preferences::SetString("LocaleCode", "de");
+  EXPECT_FALSE(Preferences::Save());
+  EXPECT_TRUE(Preferences::Dirty()) << "the change is still unsaved";
+  EXPECT_THAT(ConsoleErrors(), ::testing::ElementsAre(::testing::AllOf(
+                                   ::testing::HasSubstr("preferences could not be saved"),
+                                   ::testing::HasSubstr("No space left on device"))));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Preferences::FilePath())));
+  EXPECT_EQ(ReadBytes(Preferences::FilePath()), saved);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)))
+      << "the temporary is cleaned up";
+
+  {
+    std::filesystem::create_symlink("/dev/full", temporary);
+    Runtime runtime;
+    Console::ClearEntries();
+    runtime.Quit();
+    EXPECT_EQ(ConsoleErrors().size(), 1u) << "the save when the runtime quits reports it too";
+  }
+  Preferences::Reload();
+  EXPECT_EQ(Preferences::GetString("LocaleCode"), "fr") << "the next run starts from the last good save";
+
+  Preferences::SetString("LocaleCode", "de");
+  EXPECT_TRUE(Preferences::Save()) << "room on the disk again";
+  Preferences::Reload();
+  EXPECT_EQ(Preferences::GetString("LocaleCode"), "de");
+}
+
+TEST_F(PreferencesTest, AStringThatIsNotUtf8IsSavedWithReplacementsAndLaterSavesWork) {
+  Preferences::SetString("Name", "ok\xff\xfe");
+  EXPECT_TRUE(Preferences::Save());
+  Preferences::SetInt("Level", 4);
+  EXPECT_TRUE(Preferences::Save());
+  Preferences::Reload();
+  EXPECT_EQ(Preferences::GetString("Name"), "ok\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Preferences::GetInt("Level"), 4);
+}
+
+TEST_F(PreferencesTest, AFileNestedTooDeepIsReadAsEmpty) {
+  std::ofstream(Preferences::FilePath()) << "{\"a\": " << std::string(100000, '[')
+                                         << std::string(100000, ']') << "}";
+  Console::ClearEntries();
+  Preferences::Reload();
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  ASSERT_FALSE(Console::Entries().empty());
+  EXPECT_THAT(Console::Entries().back().text, ::testing::HasSubstr("deeper than 256 levels"));
 }
 
 // The device id lives in the data directory, like the preferences.

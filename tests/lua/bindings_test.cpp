@@ -81,6 +81,18 @@ TEST_F(BindingsTest, ComponentsByClassInheritanceAndDestroyedObjects) {
       << error;
 }
 
+// Numbers beyond what a member or parameter holds are errors, not wrapped values.
+TEST_F(BindingsTest, NumbersOutOfRangeAreErrorsNotWrapped) {
+  Run("go = Engine.SceneObject('ranged'); go.layer = 3");
+  EXPECT_NE(ErrorOf("go.layer = 2^32 + 3").find("'Engine.SceneObject.layer' (number 4294967299 is out of range"),
+            std::string::npos);
+  Run("assert(go.layer == 3)");
+  EXPECT_NE(ErrorOf("Engine.PlayerPrefs.SetInt('k', 2^40)").find("bad argument #2 to 'Engine.PlayerPrefs.SetInt' "
+                                                                 "(number 1099511627776 is out of range"),
+            std::string::npos);
+  Run("assert(Engine.PlayerPrefs.GetInt('k', 5) == 5)");
+}
+
 TEST_F(BindingsTest, LogTakesAnyArguments) {
   Engine::Console::ClearEntries();
   Run(R"(

@@ -251,6 +251,55 @@ TEST_F(LuaBehaviourTest, FailingDisableOrDestroyCallbackStillStopsTheTicks) {
   }
 }
 
+// A script that destroys its behaviour's object (or the parent) at once from a callback or
+// its constructor gets the destruction at the end of the frame: the behaviour is not freed
+// under the running call.
+TEST_F(LuaBehaviourTest, ScriptsDestroyingTheirObjectAtOnceWaitForTheEndOfTheFrame) {
+  loader->files["Scripts/destroyer.lua"] = R"(
+    return function(view, args)
+      local target = args.parent and view.transform.parent.gameObject or view.gameObject
+      local function destroy() Engine.Object.DestroyImmediate(target) end
+      if args.hook == 'constructor' then destroy() end
+      if args.hook == 'OnEnable' then
+        view.behaviour:RegisterCallback('OnDisable', function() end)
+        view.behaviour:RegisterCallback('OnEnable', destroy)
+        view.behaviour:RegisterCallback('Update', function() end)
+      elseif args.hook ~= 'constructor' then
+        view.behaviour:RegisterCallback(args.hook, destroy)
+      end
+      return {}
+    end)";
+  struct Case {
+    const char* hook;
+    bool parent;
+  };
+  for (const Case& c : {Case{"constructor", false}, Case{"OnEnable", false}, Case{"OnDisable", true},
+                        Case{"OnDestroy", true}}) {
+    SCOPED_TRACE(c.hook);
+    Engine::Console::ClearEntries();
+    auto behaviour = Make("destroyer", std::string("{ hook = '") + c.hook + "', parent = " +
+                                           (c.parent ? "true" : "false") + " }");
+    Ref<SceneObject> child(&behaviour->sceneObject());
+    Ref<SceneObject> parent = SceneObject::Create("parent");
+    child->transform().SetParent(&parent->transform());
+    Steps(1);  // the constructor runs
+    const std::string hook = c.hook;
+    if (hook == "OnEnable") {
+      behaviour->SetEnabled(false);
+      behaviour->SetEnabled(true);
+    } else if (hook == "OnDisable") {
+      behaviour->SetEnabled(false);
+    } else if (hook == "OnDestroy") {
+      Engine::Object::DestroyImmediate(child.Get());
+    }
+    Steps(1);
+    EXPECT_FALSE(c.parent ? parent : child);
+    EXPECT_EQ(ConsoleErrors(), "");
+    if (parent) Engine::Object::DestroyImmediate(parent.Get());
+    Run("assert(Korvel ~= nil)");
+  }
+}
+
 TEST_F(LuaBehaviourTest, DisableDuringShutdownWithoutUpdateManager) {
   auto behaviour = Make("ui.view");
   Steps(1);

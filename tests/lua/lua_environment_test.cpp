@@ -60,7 +60,7 @@ TEST(LuaLoaderTest, SearchRulesAndChunkNames) {
   loader->files["Scripts/Shared/broken.lua"] = "return (";
   loader->files["Scripts/fails.lua"] = "\n error('at load')";
   loader->files["Scripts/where.lua"] = "local name, path = ... return {name = name, path = path, "
-                                        "src = debug.getinfo(1, 'S').source}";
+                                        "at = select(2, pcall(function() error('here') end))}";
 
   std::string name = "ui.main";
   EXPECT_EQ(loader->SearchScript(name), Bytes("return 'scripts'"));
@@ -80,7 +80,7 @@ TEST(LuaLoaderTest, SearchRulesAndChunkNames) {
   EXPECT_EQ(globals.Get<std::string>("main"), "scripts");
   EXPECT_EQ(globals.Get<std::string>("util"), "util");
   env.DoString("assert(where.name == 'where' and where.path == 'Scripts/where.lua')");
-  env.DoString("assert(where.src == '@Scripts/where.lua', where.src)");
+  env.DoString("assert(where.at == 'Scripts/where.lua:1: here', where.at)");
   // Errors name the file that was found.
   EXPECT_NE(ErrorOf(env, "require('broken')").find("error loading module 'broken' from file "
                                                    "'Scripts/Shared/broken.lua'"),
@@ -163,6 +163,72 @@ TEST(LuaEnvironmentTest, DisposeReportsLiveReferencesAndRefusesWhileRunning) {
   EXPECT_NE(error.find("cannot be disposed while Lua code is running"), std::string::npos) << error;
   running.DoString("probe = 1");
   EXPECT_EQ(running.Global().Get<int>("probe"), 1);
+}
+
+// A binary chunk of a function returning 7, as a modified or foreign script would arrive.
+std::string BinaryChunk() {
+  lua_State* L = luaL_newstate();
+  luaL_loadstring(L, "return 7");
+  std::string bytes;
+  lua_dump(
+      L,
+      [](lua_State*, const void* data, size_t size, void* out) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+        return 0;
+      },
+      &bytes, 0);
+  lua_close(L);
+  return bytes;
+}
+
+// Game scripts come from downloaded packages: they get the pure libraries, time and date, and
+// text chunks only; nothing that reaches the machine (processes, files, native libraries,
+// the debug library's access to other functions' internals).
+TEST(LuaEnvironmentTest, GameScriptsGetThePureLibrariesAndTextChunksOnly) {
+  LuaEnvironment env;
+  env.AddLoader([](std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    if (name == "binary") return Bytes(BinaryChunk());
+    return std::nullopt;
+  });
+  env.DoString(R"(
+    for _, name in ipairs{'io', 'dofile', 'loadfile'} do
+      assert(_G[name] == nil, name)
+    end
+    assert(package.loaded.io == nil)
+    for _, name in ipairs{'execute', 'exit', 'remove', 'rename', 'tmpname', 'getenv', 'setlocale'} do
+      assert(os[name] == nil, 'os.' .. name)
+    end
+    assert(package.loaded.os == os and package.loadlib == nil and package.searchpath == nil)
+    for name in pairs(debug) do assert(name == 'traceback', 'debug.' .. name) end
+    assert(package.loaded.debug == debug)
+    assert(type(os.time()) == 'number' and type(os.clock()) == 'number')
+    assert(os.date('!%Y', 0) == '1970' and os.difftime(2, 1) == 1)
+    assert(debug.traceback('x'):find('^x\nstack traceback:'))
+    assert(string.format('%d', 3) == '3' and math.max(1, 2) == 2 and table.concat({1, 2}) == '12')
+    assert(utf8.char(72) == 'H' and coroutine.wrap(function() return 1 end)() == 1)
+    assert(load('return 1 + 1')() == 2)
+  )");
+  const std::string binary = BinaryChunk();
+  env.Global().Set("binary", binary);
+  env.DoString(R"(
+    local f, message = load(binary)
+    assert(f == nil and message:find('attempt to load a binary chunk'), message)
+    f, message = load(binary, 'chunk', 'b')
+    assert(f == nil and message:find('attempt to load a binary chunk'), message)
+  )");
+  const std::string required = ErrorOf(env, "require('binary')");
+  EXPECT_NE(required.find("attempt to load a binary chunk"), std::string::npos) << required;
+  EXPECT_THROW(env.LoadString(binary, "host"), LuaError);
+}
+
+TEST(LuaEnvironmentTest, TheFullLibrariesAreThereWhenAsked) {
+  LuaEnvironment env(LuaEnvironment::Libraries::Full);
+  env.Global().Set("binary", BinaryChunk());
+  env.DoString(R"(
+    assert(type(io.open) == 'function' and type(os.getenv) == 'function')
+    assert(type(debug.getinfo) == 'function' and type(package.loadlib) == 'function')
+    assert(load(binary)() == 7)
+  )");
 }
 
 TEST(LuaRawLoaderTest, ReadsLooseFilesRelativeToTheWorkingDirectory) {

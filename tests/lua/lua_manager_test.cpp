@@ -75,6 +75,21 @@ TEST_F(LuaManagerTest, ResetFromInsideAScriptIsRefused) {
   Run("assert(Korvel ~= nil)");
 }
 
+// Destroying the manager's object at once from a script would close the environment under the
+// running call: it is destroyed at the end of the frame instead.
+TEST_F(LuaManagerTest, DestroyingTheManagerFromAScriptWaitsForTheEndOfTheFrame) {
+  Run(R"(
+    Engine.Object.DestroyImmediate(Korvel.LuaManager.Instance.gameObject)
+    still = Korvel.LuaManager ~= nil and 1 + 1
+  )");
+  EXPECT_EQ(Global<int>("still"), 2);
+  const Engine::Ref<Korvel::LuaManager> held(manager);
+  EXPECT_TRUE(held);
+  Steps(1);
+  EXPECT_FALSE(held);
+  manager = nullptr;
+}
+
 TEST_F(LuaManagerTest, HousekeepingRunsAtTheIntervalTakenAtReset) {
   manager->CollectInterval = 0.5f;
   manager->Reset();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,8 @@
 
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::Eq;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -130,6 +133,95 @@ TEST_F(ScriptCommandTest, LuaErrorsAndBadUsage) {
   run = Korvel("script --help");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_THAT(run.out, HasSubstr("--search-path"));
+}
+
+// On a full disk (the save's temporary file is a link to /dev/full) PlayerPrefs.Save answers
+// false, the script fails with the error, and the last good file stays for the next run.
+TEST_F(ScriptCommandTest, APreferencesSaveOnAFullDiskFailsTheScript) {
+  const std::filesystem::path data = dir / "data" / "korvel";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "preferences.json") << "{\"LocaleCode\": \"fr\"}\n";
+  std::filesystem::create_symlink("/dev/full", data / "preferences.json.tmp");
+  Write("save.lua", R"(
+    Engine.PlayerPrefs.SetString('LocaleCode', 'de')
+    print('saved', Engine.PlayerPrefs.Save()))");
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);  // korvel's data directory
+  const ToolRun full = Korvel("script save.lua --frames 0");
+  before ? ::setenv("XDG_DATA_HOME", saved.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_THAT(full.out, HasSubstr("saved\tfalse"));
+  EXPECT_THAT(full.err, HasSubstr("No space left on device"));
+  // The failed save kept its changes, and quitting saves them again; by then the failing
+  // temporary is gone, so that save may succeed. Either way the file is never lost or torn.
+  EXPECT_THAT(ReadText(data / "preferences.json"),
+              AnyOf(Eq("{\"LocaleCode\": \"fr\"}\n"), Eq("{\n  \"LocaleCode\": \"de\"\n}\n")));
+}
+
+// An error inside one completion is reported; that frame's other completions and later frames
+// still run, and the command fails at the end because an error was reported.
+TEST_F(ScriptCommandTest, AnErrorInACompletionIsReportedAndTheOthersRun) {
+  Write("completions.lua", R"(
+    local first = AddressableManager.LoadMaterialAsync('Materials/Glow')
+    local second = AddressableManager.LoadMaterialAsync('Materials/Glow')
+    first:OnCompleted(function() error('broken completion') end)
+    second:OnCompleted(function(done) print('second completed', done.Result.name) end)
+    Korvel.UpdateManager.Instance.OnUpdate:Add(function() print('frame', Engine.Time.frameCount) end))");
+  const ToolRun run = Korvel("script completions.lua --frames 2");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.out, HasSubstr("second completed\tGlow\nframe\t1\nframe\t2\n"));
+  EXPECT_THAT(run.err, HasSubstr("Asset completion of 'Materials/Glow' failed: "));
+  EXPECT_THAT(run.err, HasSubstr("completions.lua:4: broken completion"));
+  EXPECT_THAT(run.err, HasSubstr("1 error was reported while the script ran"));
+}
+
+// The application quits when the script ends, however it ends: OnApplicationQuit reaches the
+// components, and GameApp raises OnQuit once.
+TEST_F(ScriptCommandTest, TheApplicationQuitsWhenTheScriptEnds) {
+  struct Case {
+    const char* what;
+    const char* body;
+    const char* arguments;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"quit in the main chunk", "Engine.Application.Quit()", "--frames 5", "quit at frame 0\n"},
+      {"quit during the frames", "Korvel.UpdateManager.Instance.OnUpdate:Add(function() if Engine.Time.frameCount == 2 then Engine.Application.Quit() end end)", "--frames 5", "quit at frame 2\n"},
+      {"out of frames", "", "--frames 3", "quit at frame 3\n"},
+      {"no frames", "", "", "quit at frame 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("quits.lua", std::string("Korvel.GameApp.Instance.OnQuit:Add(function() print('quit at frame ' .. Engine.Time.frameCount) end)\n") + c.body);
+    const ToolRun run = Korvel(std::string("script quits.lua ") + c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+// The application's version is the build's from start-up on, the same as the tool's own.
+TEST_F(ScriptCommandTest, TheAppVersionIsTheBuildsVersion) {
+  Write("version.lua", "local c = Korvel.Package.PackageConfig\nprint(c.AppVersion, c.UpdateUrl:sub(-#c.AppVersion) == c.AppVersion)");
+  const ToolRun version = Korvel("--version");
+  ASSERT_EQ(version.exitCode, 0);
+  const std::string built = version.out.substr(version.out.find(' ') + 1);
+  const ToolRun run = Korvel("script version.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, built.substr(0, built.find('\n')) + "\ttrue\n");
+  EXPECT_NE(run.out.substr(0, 6), "0.0.0\t");
+}
+
+// A script gets the game's libraries; --full-libs gives a developer's own file every one.
+TEST_F(ScriptCommandTest, FullLibrariesOnlyWhenAsked) {
+  Write("libs.lua", "print(type(io), type(os.execute), type(os.time), type(debug.getinfo))");
+  ToolRun run = Korvel("script libs.lua");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "nil\tnil\tfunction\tnil\n");
+  run = Korvel("script libs.lua --full-libs");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "table\tfunction\tfunction\tfunction\n");
+  EXPECT_THAT(Korvel("script --help").out, HasSubstr("--full-libs"));
 }
 
 TEST_F(ScriptCommandTest, ApiListsTheBoundClasses) {

@@ -1,7 +1,9 @@
 // `korvel gameserver` and `korvel netcat` end to end, as separate processes on loopback.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,9 +22,10 @@ using namespace std::chrono_literals;
 // A gameserver on a free port, stopped by SIGTERM at the end.
 class GameServer {
  public:
-  explicit GameServer(std::vector<std::string> arguments, int port = 0) {
+  explicit GameServer(std::vector<std::string> arguments, int port = 0,
+                      const ProcessOptions& options = {}) {
     arguments.insert(arguments.begin(), {"gameserver", "--port", std::to_string(port)});
-    process_ = std::make_unique<Process>(KorvelBinary(), arguments);
+    process_ = std::make_unique<Process>(KorvelBinary(), arguments, options);
     EXPECT_TRUE(process_->WaitForErr("gameserver: listening on", 5s)) << process_->Err();
     std::smatch match;
     const std::string err = process_->Err();
@@ -34,6 +37,9 @@ class GameServer {
   int Port() const { return port_; }
   std::string Log() const { return process_->Err(); }
   bool WaitForLog(const std::string& text) const { return process_->WaitForErr(text, 5s); }
+  bool WaitForLogCount(const std::string& text, int count) const {
+    return process_->WaitForErrCount(text, count, 10s);
+  }
   std::optional<int> Stop() {
     process_->Signal(SIGTERM);
     return process_->Wait(5s);
@@ -134,6 +140,83 @@ TEST_F(NetworkCliTest, NetcatExitsThreeWhenARestartedServerRefusesTheSession) {
   EXPECT_NE(netcat.Err().find("refused to resume the session"), std::string::npos) << netcat.Err();
   EXPECT_NE(second.Log().find("refused resume of unknown session 1 (404)"), std::string::npos)
       << second.Log();
+}
+
+// Servers that accept and never complete the session handshake: each connection is closed
+// (at once, or when the handshake time-out passes), and since no handshake completes the
+// retries run out.
+TEST_F(NetworkCliTest, NetcatGivesUpOnServersThatNeverCompleteTheHandshake) {
+  using Behaviour = RawServer::Behaviour;
+  struct Case {
+    const char* name;
+    Behaviour behaviour;
+    std::string answer;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"accepts and closes at once", Behaviour::kCloseAtOnce, "", "closed by the server"},
+      {"stays silent", Behaviour::kSilent, "",
+       "did not complete the session handshake within 200 ms"},
+      {"announces 65535 bytes and sends a few", Behaviour::kSendGarbage,
+       std::string("\xFF\xFF" "12", 4), "did not complete the session handshake within 200 ms"},
+      {"answers with length 0", Behaviour::kSendGarbage, std::string("\x00\x00", 2),
+       "new-session answer is malformed"},
+  };
+  for (const auto& c : cases) {
+    RawServer server(c.behaviour, Bytes(c.answer.begin(), c.answer.end()));
+    Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(server.Port()),
+                                    "--retries", "2", "--handshake-timeout-ms", "200"});
+    ASSERT_EQ(netcat.Wait(20s), 1) << c.name << "\n" << netcat.Err();
+    EXPECT_NE(netcat.Err().find("gave up after 2 reconnects: "), std::string::npos) << netcat.Err();
+    EXPECT_NE(netcat.Err().find(c.cause), std::string::npos) << c.name << "\n" << netcat.Err();
+    EXPECT_EQ(server.Accepted(), 3) << c.name;
+  }
+}
+
+// While nothing can be written (the handshake never completes), netcat reads no more of its
+// input than its window: a large input is never held in memory whole. Standard input shares
+// its file offset with the test, which shows how much was read.
+TEST_F(NetworkCliTest, NetcatReadsItsInputOnlyAsTheSessionDrainsIt) {
+  RawServer silent(RawServer::Behaviour::kSilent);
+  const int input = ::open(Input(32 * 1024 * 1024).c_str(), O_RDONLY);
+  ASSERT_GE(input, 0);
+  ProcessOptions options;
+  options.stdinFd = input;
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(silent.Port()),
+                                  "--retries", "0", "--handshake-timeout-ms", "300"},
+                 options);
+  EXPECT_EQ(netcat.Wait(20s), 1) << netcat.Err();
+  const off_t read = ::lseek(input, 0, SEEK_CUR);
+  ::close(input);
+  EXPECT_GT(read, 0);
+  EXPECT_LE(read, 2 * 1024 * 1024) << "netcat read " << read << " bytes it could not send";
+}
+
+// With its file descriptors used up, the server cannot accept: it retries after a growing
+// pause instead of at once (which logged hundreds of thousands of lines a second), and
+// serves again once descriptors are free.
+TEST_F(NetworkCliTest, GameserverOutOfFileDescriptorsBacksOffAndRecovers) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens descriptors of its own for its checks (a pipe to test
+  // memory), so with none left it reports false errors and stops the server.
+  GTEST_SKIP() << "needs a build without the sanitizers";
+#endif
+  ProcessOptions limited;
+  limited.openFileLimit = 32;
+  GameServer server({}, 0, limited);
+  ASSERT_NE(server.Port(), 0) << server.Log();
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int i = 0; i < 60; ++i) clients.push_back(std::make_unique<RawClient>(server.Port()));
+  ASSERT_TRUE(server.WaitForLogCount("gameserver: accept failed", 3)) << server.Log().substr(0, 2000);
+  EXPECT_LE(Count(server.Log(), "Too many open files"), 4) << "accept retried without a pause";
+  EXPECT_NE(server.Log().find("retrying in 200 ms"), std::string::npos) << "the pause grows";
+
+  clients.clear();
+  Process netcat(KorvelBinary(), {"netcat", "127.0.0.1", std::to_string(server.Port()),
+                                  "--handshake-timeout-ms", "20000"},
+                 Input(5000));
+  EXPECT_EQ(netcat.Wait(30s), 0) << netcat.Err();
+  EXPECT_TRUE(netcat.Out() == input);
 }
 
 TEST_F(NetworkCliTest, NetcatGivesUpAfterItsRetriesAndRejectsBadUsage) {

@@ -66,6 +66,19 @@ TEST(SessionRegistry, RefusesWhatItCannotResume) {
   EXPECT_EQ(Status(server.Handshake(client.ResumeRequest())), "0\n410");
 }
 
+TEST(SessionRegistry, NewSessionsBeyondTheLimitGetNoReplyUntilOneIsErased) {
+  SessionRegistry server(8, 1);
+  Client first(server);
+  ASSERT_TRUE(first.session);
+  Client second(server);
+  EXPECT_FALSE(second.session);
+  server.Erase(first.session->Id());
+  EXPECT_EQ(Status(server.Handshake(first.ResumeRequest())), "0\n404");
+  Client third(server);
+  EXPECT_TRUE(third.session);
+  EXPECT_EQ(server.Count(), 1u);
+}
+
 TEST(SessionRegistry, MalformedRequestsGetNoReply) {
   SessionRegistry server;
   for (const char* text : {"", "0", "0\n", "0\nAAAAAAAAAAA=", "1\n2\n3", "a\n1\n0\nAAAAAAAAAAA=", "1\n1\n0\n!"}) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "network/handshake_packet.h"
 #include "network/server_session.h"
@@ -121,6 +123,28 @@ TEST_F(FakeTransportTest, SendsDuringAWriteInFlightAreCoalescedInCallOrder) {
   EXPECT_EQ(fake->WriteCount(), 3u);
   EXPECT_EQ(Plain(1), ToBytes("first"));
   EXPECT_EQ(Plain(2), ToBytes("abbccc"));
+}
+
+TEST_F(FakeTransportTest, ALargeSendGoesOutInWritesOfAtMostTheWriteSize) {
+  transport->Connect("127.0.0.1", 1);
+  ASSERT_TRUE(WaitForWrites(1));
+  Answer(0);
+  Bytes large(2 * Transport::kMaxWriteSize + 100);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7);
+  transport->Send(large);
+  transport->Send(ToBytes("tail"));
+  Bytes plain;
+  for (std::size_t write = 1; write <= 3; ++write) {
+    ASSERT_TRUE(WaitForWrites(write + 1));
+    log.Settle(5ms);
+    ASSERT_EQ(fake->WriteCount(), write + 1) << "one write in flight at a time";
+    const Bytes block = Plain(write);
+    EXPECT_EQ(block.size(), write < 3 ? Transport::kMaxWriteSize : 104u);
+    plain.insert(plain.end(), block.begin(), block.end());
+    fake->WriteCompleted();
+  }
+  large.insert(large.end(), {'t', 'a', 'i', 'l'});
+  EXPECT_TRUE(plain == large);
 }
 
 TEST_F(FakeTransportTest, SendingResumesAfterALossWithAWriteInFlight) {
@@ -258,54 +282,66 @@ TEST_F(TcpTransportTest, ResumeRefusedByAnotherServerThenNewSession) {
   EXPECT_EQ(log.Count(Type::kReuseFailed), 1);
 }
 
-// Peers that misbehave: each case ends in the events listed, with no hang.
+// Peers that misbehave: each case ends in the events listed, with no hang. A connection
+// whose handshake cannot complete is closed, so the caller's retry path runs.
 TEST(TransportFaults, MisbehavingPeers) {
   using Testing::RawServer;
+  using Behaviour = RawServer::Behaviour;
   struct Case {
     const char* name;
-    std::function<int()> start;  // returns the port
+    std::optional<Behaviour> behaviour;  // none: nothing listens
+    std::string answer;                  // what a kSendGarbage peer answers
     std::vector<Type> expected;
+    const char* reason;  // part of the kDisconnected's reason
   };
-  std::unique_ptr<RawServer> peer;
+  const std::vector<Type> closed{Type::kConnected, Type::kDisconnected};
+  const char* late = "did not complete the session handshake within 100 ms";
   const Case cases[] = {
-      {"refused", [] { return Testing::UnusedPort(); }, {Type::kDisconnected}},
-      {"closes at once",
-       [&] {
-         peer = std::make_unique<RawServer>(RawServer::Behaviour::kCloseAtOnce);
-         return peer->Port();
-       },
-       {Type::kConnected, Type::kDisconnected}},
-      {"garbage instead of a response",
-       [&] {
-         peer = std::make_unique<RawServer>(RawServer::Behaviour::kSendGarbage,
-                                            ToBytes(std::string("\x00\x05hello and more", 16)));
-         return peer->Port();
-       },
-       {Type::kConnected}},
-      {"never answers",
-       [&] {
-         peer = std::make_unique<RawServer>(RawServer::Behaviour::kSilent);
-         return peer->Port();
-       },
-       {Type::kConnected}},
+      {"refused", std::nullopt, "", {Type::kDisconnected}, "refused"},
+      {"closes at once", Behaviour::kCloseAtOnce, "", closed, "closed by the server"},
+      {"a packet that is no new-session answer", Behaviour::kSendGarbage,
+       std::string("\x00\x05hello and more", 16), closed, "new-session answer is malformed"},
+      {"an answer of length 0", Behaviour::kSendGarbage, std::string("\x00\x00", 2), closed,
+       "new-session answer is malformed"},
+      {"announces 65535 bytes and sends a few", Behaviour::kSendGarbage,
+       std::string("\xFF\xFF" "12\nAAAA", 9), closed, late},
+      {"never answers", Behaviour::kSilent, "", closed, late},
   };
   const int threadsBefore = Testing::ThreadCount();
   for (const auto& c : cases) {
     {
-      Transport transport;
+      std::unique_ptr<RawServer> peer;
+      if (c.behaviour) peer = std::make_unique<RawServer>(*c.behaviour, ToBytes(c.answer));
+      Transport transport(100ms);
       EventLog log(transport);
-      const int port = c.start();
       transport.Send(ToBytes("queued"));
-      transport.Connect("127.0.0.1", port);
+      transport.Connect("127.0.0.1", peer ? peer->Port() : Testing::UnusedPort());
       ASSERT_TRUE(log.WaitFor([&] { return log.types.size() >= c.expected.size(); })) << c.name;
       log.Settle();
       EXPECT_EQ(log.types, c.expected) << c.name;
+      ASSERT_EQ(log.reasons.size(), 1u) << c.name;
+      EXPECT_NE(log.reasons[0].find(c.reason), std::string::npos) << c.name << ": " << log.reasons[0];
       EXPECT_TRUE(log.received.empty()) << c.name;
+      EXPECT_EQ(transport.Handshakes(), 0u) << c.name;
+      EXPECT_EQ(transport.Unsent(), 6u) << c.name << ": the queued bytes wait for a session";
       transport.Dispose();
     }
-    peer.reset();
     EXPECT_EQ(Testing::ThreadCount(), threadsBefore) << c.name << ": a thread was left behind";
   }
+}
+
+TEST_F(TcpTransportTest, HandshakesAreCountedWhenTheyCompleteAndUnsentBytesWhenWritten) {
+  transport.Send(ToBytes("abc"));
+  EXPECT_EQ(transport.Unsent(), 3u);
+  transport.Connect("127.0.0.1", server.Port());
+  ASSERT_TRUE(log.WaitFor([&] { return log.received.size() == 3; }));
+  EXPECT_EQ(transport.Handshakes(), 1u);
+  ASSERT_TRUE(log.WaitFor([&] { return transport.Unsent() == 0; }));
+  transport.Connect("127.0.0.1", server.Port());  // closes the first, resumes the session
+  transport.Send(ToBytes("d"));
+  ASSERT_TRUE(log.WaitFor([&] { return log.received.size() == 4; }));
+  EXPECT_EQ(transport.Handshakes(), 2u);
+  EXPECT_EQ(log.reasons, std::vector<std::string>{"replaced by a new connection"});
 }
 
 TEST(TransportLifetime, DisposeEndsEveryThreadItStarted) {

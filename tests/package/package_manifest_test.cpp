@@ -76,6 +76,8 @@ TEST(PackageManifestTest, BadManifestsNameWhatIsWrong) {
       {"{\"PackageHash\": {\"a\\u0000\": \"0\"}}", "not a plain file name"},
       {"{\"Version\": \"\xFF\"}", "not valid JSON"},
       {std::string(100000, '[') , "not valid JSON"},
+      {"{\"PackageHash\": {\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}}",
+       "not valid JSON: JSON nests arrays and objects deeper than 256 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json.substr(0, 60));

@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
 #include "package/hash.h"
 #include "package/package_manifest.h"
 #include "package_test_support.h"
@@ -61,6 +65,75 @@ TEST_F(PackageToolsTest, PackThenCatGivesBackEveryFile) {
   std::filesystem::remove_all(directory.Path() / "out");
   ASSERT_EQ(Korvel(kPack).exitCode, 0);
   EXPECT_EQ(ReadFile(directory.Path() / "out/Packages.manifest"), first);
+}
+
+// A link to a file inside the source folder is packed as a file; a link that leads out of
+// it would pack a file that is no part of the content, and stops the pack.
+TEST_F(PackageToolsTest, PackFollowsLinksOnlyWithinTheSourceFolder) {
+  namespace fs = std::filesystem;
+  Put("Scripts/main.lua", "print(1)");
+  fs::create_symlink("main.lua", directory.Path() / "src/Scripts/alias.lua");
+  ASSERT_EQ(Korvel(kPack).exitCode, 0);
+  EXPECT_EQ(Korvel(std::string(kCat) + "Scripts/alias.lua").out, "print(1)");
+
+  fs::remove_all(directory.Path() / "out");
+  WriteFile(directory.Path() / "secret.txt", Bytes("not content"));
+  fs::create_symlink("../../secret.txt", directory.Path() / "src/Scripts/secret.txt");
+  const ToolRun outside = Korvel(kPack);
+  EXPECT_EQ(outside.exitCode, 1);
+  EXPECT_THAT(outside.err, HasSubstr("korvel pack: " + (directory.Path() / "src/Scripts/secret.txt").string() +
+                                     " links to " + (directory.Path() / "secret.txt").string() +
+                                     ", outside the source folder"));
+  EXPECT_FALSE(fs::exists(directory.Path() / "out/Packages.manifest"));
+  fs::remove(directory.Path() / "src/Scripts/secret.txt");
+
+  // Linked folders are not walked into (a link may lead anywhere, or in a circle).
+  fs::create_directory_symlink(directory.Path(), directory.Path() / "src/Around");
+  const ToolRun folder = Korvel(kPack);
+  EXPECT_EQ(folder.exitCode, 0) << folder.err;
+  EXPECT_THAT(folder.err, HasSubstr("warning: not following the linked folder " +
+                                    (directory.Path() / "src/Around").string()));
+  EXPECT_THAT(folder.err, HasSubstr("packed 2 files"));
+}
+
+TEST_F(PackageToolsTest, PackNeverPacksItsOwnOutput) {
+  namespace fs = std::filesystem;
+  Put("Scripts/main.lua", "print(1)");
+  const std::string tail = " --salt Abcdefghij0123456789 --app-version 1 --version 1 --update-url u";
+
+  // An output folder inside the source folder is skipped once it exists.
+  for (int run = 0; run < 2; ++run) {
+    const ToolRun inside = Korvel("pack src src/build" + tail);
+    ASSERT_EQ(inside.exitCode, 0) << inside.err;
+    if (run > 0) {
+      EXPECT_THAT(inside.err, HasSubstr("warning: skipping the output folder " +
+                                        (directory.Path() / "src/build").string()));
+    }
+    EXPECT_THAT(inside.err, HasSubstr("packed 1 files into 1 packages"));
+  }
+
+  // Output written straight into the source folder would be read back as content.
+  for (const char* arguments : {"pack src src", "pack src/ ./src", "pack src/Packages src"}) {
+    fs::create_directories(directory.Path() / "src/Packages");
+    const ToolRun same = Korvel(arguments + tail);
+    EXPECT_EQ(same.exitCode, 1) << arguments;
+    EXPECT_THAT(same.err, HasSubstr("would write its packages into the source folder")) << arguments;
+    EXPECT_FALSE(fs::exists(directory.Path() / "src/Packages.manifest")) << arguments;
+  }
+}
+
+// The game reads no entry beyond 2^31 - 1 bytes; the pack refuses such a file before reading
+// it. A sparse file has the size without taking the disk space.
+TEST_F(PackageToolsTest, PackRefusesFilesTheGameCannotRead) {
+  Put("Scripts/main.lua", "print(1)");
+  const auto big = directory.Path() / "src/Data/big.bin";
+  std::filesystem::create_directories(big.parent_path());
+  { std::ofstream create(big); }
+  std::filesystem::resize_file(big, std::uint64_t{1} << 31);
+  const ToolRun pack = Korvel(kPack);
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_THAT(pack.err, HasSubstr(big.string() + " is too large to pack: 2147483648 bytes, at most 2147483647"));
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "out/Packages.manifest"));
 }
 
 TEST_F(PackageToolsTest, CatFailures) {

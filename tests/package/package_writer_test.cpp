@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <zip.h>
+
+#include <span>
 
 #include "crypto/rc4.h"
 #include "package/hash.h"
@@ -78,6 +81,20 @@ TEST_F(PackageWriterTest, RefusesEmptyAndDuplicatePaths) {
               ::testing::ThrowsMessage<PackageError>(
                   HasSubstr("Data\\Config.bin is already packaged as Data/Config.bin")));
   EXPECT_THROW(writer.Add("", "b"), PackageError);
+}
+
+// A file the reader would refuse is refused when it is added, before any copy is made. The
+// 2 GiB are a mapping of zero pages that nothing reads, so the test costs no memory.
+TEST_F(PackageWriterTest, RefusesFilesBeyondTheReadersLimit) {
+  const std::size_t size = std::size_t{PackageWriter::kMaxFileBytes} + 1;
+  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  PackageWriter writer;
+  EXPECT_THAT([&] { writer.Add("Data/big.bin", std::span(static_cast<const std::uint8_t*>(pages), size)); },
+              ::testing::ThrowsMessage<PackageError>(
+                  HasSubstr("file Data/big.bin is too large to pack: 2147483648 bytes, at most 2147483647")));
+  ::munmap(pages, size);
+  EXPECT_TRUE(writer.BuildPackages().empty());
 }
 
 }  // namespace

@@ -66,4 +66,25 @@ TEST_F(TablesCommandTest, FailuresExitOneWithAMessage) {
   EXPECT_EQ(RunKorvel("tables build " + Path("ok.json")).exitCode, 2);
 }
 
+// Documents nested 100,000 deep (200 KB) once crashed the build while it described the
+// offending value; they now fail like any other bad document, naming the file and the limit.
+TEST_F(TablesCommandTest, DeeplyNestedDocumentsFailWithTheirFileNamed) {
+  const std::string open(100000, '['), close(100000, ']');
+  const std::pair<const char*, std::string> documents[] = {
+      {"document.json", open + close},
+      {"table.json", "{\"Tower\": " + open + close + "}"},
+      {"field.json", "{\"Tower\": [{\"Cost\": " + open + close + "}]}"},
+  };
+  for (const auto& [name, text] : documents) {
+    Write(name, text);
+    auto build = RunKorvel("tables build " + Path(name) + " -o " + Path("deep.bin"));
+    EXPECT_EQ(build.exitCode, 1) << name;
+    EXPECT_NE(build.err.find("korvel tables build: " + Path(name) +
+                             ": JSON nests arrays and objects deeper than 256 levels"),
+              std::string::npos)
+        << build.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("deep.bin")));
+  }
+}
+
 }  // namespace

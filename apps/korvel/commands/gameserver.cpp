@@ -1,6 +1,8 @@
 // korvel gameserver: the server side of the game-server session on a TCP port. It agrees new
 // sessions, resumes them with byte counts and a resend from its own ring, refuses sessions it
 // does not know, and by default echoes every application byte. Runs until SIGINT or SIGTERM.
+// Its limits and time-outs keep one client from exhausting it.
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,11 @@ struct GameServerOptions {
   std::string bind = "127.0.0.1";
   std::vector<std::int64_t> dropAfter;
   bool noEcho = false;
+  // The limits start at the server's defaults; the time-outs are in milliseconds here.
+  Korvel::Network::SessionServerOptions limits;
+  std::int64_t sessionLingerMs = limits.sessionLinger.count();
+  std::int64_t handshakeTimeoutMs = limits.handshakeTimeout.count();
+  std::int64_t idleTimeoutMs = limits.idleTimeout.count();
 };
 
 int GameServer(const GameServerOptions& options) {
@@ -31,7 +38,10 @@ int GameServer(const GameServerOptions& options) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  Korvel::Network::SessionServerOptions serverOptions;
+  Korvel::Network::SessionServerOptions serverOptions = options.limits;
+  serverOptions.sessionLinger = std::chrono::milliseconds(options.sessionLingerMs);
+  serverOptions.handshakeTimeout = std::chrono::milliseconds(options.handshakeTimeoutMs);
+  serverOptions.idleTimeout = std::chrono::milliseconds(options.idleTimeoutMs);
   serverOptions.bindAddress = options.bind;
   serverOptions.port = options.port;
   serverOptions.echo = !options.noEcho;
@@ -67,6 +77,33 @@ CommandRegistration registration{
           ->check(CLI::NonNegativeNumber)
           ->allow_extra_args(false);
       app.add_flag("--no-echo", options->noEcho, "Receive and count, but send nothing back");
+
+      app.add_option("--max-sessions", options->limits.maxSessions,
+                     Korvel::Format("Sessions kept at once, with or without a connection; a new "
+                                    "session beyond them is refused by closing the connection "
+                                    "(default {0})",
+                                    options->limits.maxSessions))
+          ->check(CLI::PositiveNumber);
+      app.add_option("--max-connections", options->limits.maxConnections,
+                     Korvel::Format("Connections open at once; accepting pauses at the limit "
+                                    "(default {0})",
+                                    options->limits.maxConnections))
+          ->check(CLI::PositiveNumber);
+      app.add_option("--session-linger-ms", options->sessionLingerMs,
+                     Korvel::Format("How long a session whose connection is gone is kept for a "
+                                    "resume, in milliseconds (default {0})",
+                                    options->sessionLingerMs))
+          ->check(CLI::PositiveNumber);
+      app.add_option("--handshake-timeout-ms", options->handshakeTimeoutMs,
+                     Korvel::Format("Close a connection that has not completed its handshake "
+                                    "this many milliseconds after it was accepted (default {0})",
+                                    options->handshakeTimeoutMs))
+          ->check(CLI::PositiveNumber);
+      app.add_option("--idle-timeout-ms", options->idleTimeoutMs,
+                     Korvel::Format("Close a connection that has received nothing for this many "
+                                    "milliseconds after its handshake (default {0})",
+                                    options->idleTimeoutMs))
+          ->check(CLI::PositiveNumber);
       return [options] { return GameServer(*options); };
     }};
 

@@ -68,8 +68,12 @@ void InstallTables(const std::string& path) {
   const std::vector<std::uint8_t> bytes = ReadFile(path);
   if (std::filesystem::path(path).extension() == ".json") {
     auto tables = std::make_unique<table::Config>();
-    table::AddTablesFromJson(
-        *tables, table::ParseTablesJson(std::string(bytes.begin(), bytes.end())));
+    try {
+      table::AddTablesFromJson(
+          *tables, table::ParseTablesJson(std::string(bytes.begin(), bytes.end())));
+    } catch (const table::TableJsonError& error) {
+      throw CommandError(path + ": " + error.what());
+    }
     table::Config::SetInstance(std::move(tables));
     return;
   }

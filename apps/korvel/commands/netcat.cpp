@@ -1,24 +1,24 @@
 // korvel netcat: a client of the game-server session built on NetworkManager, the way the
-// scripts use it. Everything read from standard input is sent through the session; every
-// received byte is written to standard output. A dropped connection is resumed with
-// Reconnect(); the events reach a Lua dispatch function, as the scripts' would.
+// scripts use it. Standard input is read as the session drains it (at most kInputWindow bytes
+// wait to be written) and sent through the session; every received byte is written to
+// standard output. A dropped connection is resumed with Reconnect(); the events reach a Lua
+// dispatch function, as the scripts' would. A connection whose session handshake does not
+// complete in time is closed by the transport and counts as a drop.
 //
 // Exit codes: 0 once standard input has ended, all of it has been written through the
 // session, and the idle time has passed without received data; 1 when the connection cannot
-// be made again within the retries; 3 when the server refuses to resume the session (or more
-// was lost than can be sent again).
+// be made again within the retries (the message names the last cause); 3 when the server
+// refuses to resume the session (or more was lost than can be sent again).
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,6 +27,7 @@
 #include "lua/bind/function.h"
 #include "lua/bind/state.h"
 #include "network/network_manager.h"
+#include "network/transport.h"
 
 namespace korvel_cli {
 namespace {
@@ -36,57 +37,48 @@ using Korvel::Network::Bytes;
 
 constexpr int kExitReuseFailed = 3;
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
+// Standard input is read only while fewer bytes than this wait to be written to the socket.
+constexpr std::size_t kInputWindow = 1024 * 1024;
+constexpr std::size_t kInputChunk = 64 * 1024;
 
 struct NetcatOptions {
   std::string host;
   int port = 0;
   int idleMs = 500;
   int retries = 5;
+  int handshakeTimeoutMs =
+      static_cast<int>(Korvel::Network::Transport::kDefaultHandshakeTimeout.count());
 };
 
-// Reads standard input on its own thread, in chunks, until it ends or Stop is called.
+// Reads standard input without blocking, one chunk at a time, when the caller asks.
 class InputReader {
  public:
-  InputReader() : thread_([this] { Run(); }) {}
-  ~InputReader() {
-    stop_ = true;
-    thread_.join();
-  }
-
-  // Chunks read so far, handed over.
-  std::deque<Bytes> Take() {
-    std::lock_guard guard(lock_);
-    return std::exchange(chunks_, {});
+  // The next chunk when one is ready; nothing when none is ready or the input has ended.
+  std::optional<Bytes> Read() {
+    if (ended_) return std::nullopt;
+    for (;;) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&fd, 1, 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return std::nullopt;
+      Bytes chunk(kInputChunk);
+      const ssize_t n = ready < 0 ? -1 : ::read(STDIN_FILENO, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) error_ = std::strerror(errno);
+        ended_ = true;
+        return std::nullopt;
+      }
+      chunk.resize(static_cast<std::size_t>(n));
+      return chunk;
+    }
   }
   bool Ended() const { return ended_; }
   const std::string& Error() const { return error_; }
 
  private:
-  void Run() {
-    Bytes buffer(64 * 1024);
-    while (!stop_) {
-      pollfd fd{STDIN_FILENO, POLLIN, 0};
-      const int ready = ::poll(&fd, 1, 50);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) continue;
-      const ssize_t n = ready < 0 ? -1 : ::read(STDIN_FILENO, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n < 0) error_ = std::strerror(errno);
-        ended_ = true;
-        return;
-      }
-      std::lock_guard guard(lock_);
-      chunks_.emplace_back(buffer.begin(), buffer.begin() + n);
-    }
-  }
-
-  std::mutex lock_;
-  std::deque<Bytes> chunks_;
-  std::string error_;  // written before ended_ is set
-  std::atomic<bool> ended_{false};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  std::string error_;
+  bool ended_ = false;
 };
 
 // What the dispatch function saw during one frame.
@@ -135,20 +127,29 @@ int Netcat(const NetcatOptions& options) {
   manager->LuaDispatch = Korvel::LuaBind::LuaFunction(L, -1);
   lua_pop(L, 1);
 
+  manager->SetHandshakeTimeout(std::chrono::milliseconds(options.handshakeTimeoutMs));
   manager->Connect(options.host, options.port);  // an unknown host throws: exit 1
 
   InputReader input;
   const auto idle = std::chrono::milliseconds(options.idleMs);
   int retriesLeft = options.retries;
+  std::uint64_t handshakes = 0;
   bool connected = false;
   bool reconnecting = false;
   Clock::time_point reconnectAt{};
   Clock::time_point lastActivity = Clock::now();
 
   for (;;) {
-    // Ended is read first: a chunk read just before the end is then taken in this turn.
+    // What the session has not written yet bounds what is read: a large input is never
+    // held in memory whole.
+    std::size_t queued = manager->Unsent();
+    while (queued < kInputWindow) {
+      auto chunk = input.Read();
+      if (!chunk) break;
+      queued += chunk->size();
+      manager->Send(std::move(*chunk));
+    }
     const bool inputEnded = input.Ended();
-    for (auto& chunk : input.Take()) manager->Send(std::move(chunk));
 
     events = {};
     runtime.Step();
@@ -161,17 +162,22 @@ int Netcat(const NetcatOptions& options) {
     }
     const auto now = Clock::now();
     if (events.received || events.connected > 0 || events.disconnected > 0) lastActivity = now;
-    if (events.connected > 0) {
-      connected = true;
+    if (events.connected > 0) connected = true;
+    // Only a completed handshake proves that the server serves the session: a server that
+    // accepts and then closes or stays silent uses up the retries.
+    if (manager->Handshakes() != handshakes) {
+      handshakes = manager->Handshakes();
       retriesLeft = options.retries;
     }
     // A connect and a loss in the same frame end disconnected: the loss comes last.
     if (events.disconnected > 0 && events.disconnected >= events.connected) {
       connected = false;
       if (retriesLeft == 0) {
+        const std::string& reason = manager->LastDisconnectReason();
         throw CommandError(Korvel::Format("connection to {0} port {1} lost; gave up after {2} "
-                                          "reconnects",
-                                          options.host, options.port, options.retries));
+                                          "reconnects: {3}",
+                                          options.host, options.port, options.retries,
+                                          reason.empty() ? "no reason given" : reason));
       }
       --retriesLeft;
       reconnecting = true;
@@ -211,8 +217,12 @@ CommandRegistration registration{
           ->check(CLI::NonNegativeNumber);
       app.add_option("--retries", options->retries,
                      "Reconnects in a row after a drop, 100 ms apart, before giving up "
-                     "(default 5; a successful connection starts the count again)")
+                     "(default 5; a completed session handshake starts the count again)")
           ->check(CLI::NonNegativeNumber);
+      app.add_option("--handshake-timeout-ms", options->handshakeTimeoutMs,
+                     "Close a connection whose session handshake has not completed this many "
+                     "milliseconds after it was made, and count it as a drop (default 5000)")
+          ->check(CLI::PositiveNumber);
       app.footer(
           "Exit status: 0 when standard input has ended and the server has gone quiet, 1 on "
           "an error or when reconnecting failed, 2 on bad usage, 3 when the server refused to "

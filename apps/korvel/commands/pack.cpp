@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/text.h"
 #include "command.h"
 #include "package/hash_salt.h"
+#include "package/package_config.h"
 #include "package/package_writer.h"
 
 namespace korvel_cli {
@@ -26,11 +28,9 @@ struct PackOptions {
   std::string updateUrl;
 };
 
-std::vector<std::uint8_t> ReadLooseFile(const fs::path& file) {
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
+std::vector<std::uint8_t> ReadLooseFile(const fs::path& file, std::uintmax_t size) {
   std::ifstream in(file, std::ios::binary);
-  if (error || !in) throw CommandError("cannot read " + file.string());
+  if (!in) throw CommandError("cannot read " + file.string());
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
     throw CommandError("cannot read " + file.string());
@@ -44,32 +44,76 @@ bool IsInside(const fs::path& path, const fs::path& directory) {
   return end == directory.end();
 }
 
+struct LooseFile {
+  std::string logicalPath;
+  fs::path file;
+  std::uintmax_t size = 0;
+};
+
+// Every regular file under `source` by logical path, sorted, so progress and errors come in a
+// stable order. Links to files are packed when they lead to a file inside `source` and stop
+// the pack when they lead out of it; linked folders are not walked into. `out`, when it lies
+// inside `source`, is skipped: it holds earlier output, not content.
+std::vector<LooseFile> ListLooseFiles(const fs::path& source, const fs::path& out) {
+  std::vector<LooseFile> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(source, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code unknown;  // a type that cannot be read is none of these
+    const bool link = entry.is_symlink(unknown);
+    if (entry.is_directory(unknown)) {
+      if (link) {
+        std::cerr << "warning: not following the linked folder " << entry.path().string() << "\n";
+      } else if (entry.path() == out) {
+        std::cerr << "warning: skipping the output folder " << out.string()
+                  << " inside the source folder\n";
+        it.disable_recursion_pending();
+      }
+      continue;
+    }
+    if (!entry.is_regular_file(unknown)) continue;
+    if (link) {
+      std::error_code unresolved;
+      const fs::path target = fs::canonical(entry.path(), unresolved);
+      if (unresolved) throw CommandError("cannot follow the link " + entry.path().string());
+      if (!IsInside(target, source)) {
+        throw CommandError(entry.path().string() + " links to " + target.string() +
+                           ", outside the source folder");
+      }
+    }
+    std::error_code unreadable;
+    const std::uintmax_t size = entry.file_size(unreadable);
+    if (unreadable) throw CommandError("cannot read " + entry.path().string());
+    if (size > PackageWriter::kMaxFileBytes) {
+      throw CommandError(Korvel::Format("{0} is too large to pack: {1} bytes, at most {2}",
+                                        entry.path().string(), size, PackageWriter::kMaxFileBytes));
+    }
+    files.push_back({entry.path().lexically_relative(source).generic_string(), entry.path(), size});
+  }
+  if (error) throw CommandError("cannot list " + source.string() + ": " + error.message());
+  std::sort(files.begin(), files.end(),
+            [](const LooseFile& a, const LooseFile& b) { return a.logicalPath < b.logicalPath; });
+  return files;
+}
+
 int Pack(const PackOptions& options) {
   std::error_code error;
   if (!fs::is_directory(options.source, error)) {
     throw CommandError("source folder not found: " + options.source);
   }
-  const fs::path source = fs::weakly_canonical(fs::absolute(options.source));
-  const fs::path out = fs::weakly_canonical(fs::absolute(options.out));
-
-  // Sorted logical paths, so progress and errors come in a stable order.
-  std::vector<std::pair<std::string, fs::path>> files;
-  for (auto it = fs::recursive_directory_iterator(source, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    // An earlier output inside the source folder is not content. (When the source folder
-    // itself lies inside the output folder, as a staging folder does, everything is.)
-    if (it->is_directory() && IsInside(it->path(), out) && !IsInside(source, out)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (!it->is_regular_file()) continue;
-    files.emplace_back(it->path().lexically_relative(source).generic_string(), it->path());
+  const fs::path source = fs::weakly_canonical(fs::absolute(options.source)).lexically_normal();
+  const fs::path out = fs::weakly_canonical(fs::absolute(options.out)).lexically_normal();
+  // The packages and the manifest would land among the files being packed, and be packed
+  // themselves by the next run.
+  if (out == source || out / Korvel::Package::PackageConfig::PackagePath == source) {
+    throw CommandError("OUT " + out.string() + " would write its packages into the source folder " +
+                       source.string() + "; pack into another folder");
   }
-  if (error) throw CommandError("cannot list " + source.string() + ": " + error.message());
-  std::sort(files.begin(), files.end());
+  const std::vector<LooseFile> files = ListLooseFiles(source, out);
 
   PackageWriter writer(options.salt ? *options.salt : Korvel::Package::detail::BuildHashSalt());
-  for (const auto& [logical, file] : files) writer.Add(logical, ReadLooseFile(file));
+  for (const LooseFile& file : files) writer.Add(file.logicalPath, ReadLooseFile(file.file, file.size));
   writer.Write(out, options.appVersion, options.version, options.updateUrl);
 
   std::uint64_t content = 0, packed = 0;

@@ -1,9 +1,10 @@
 // korvel script: runs a Lua file in the system's Lua environment, as the game would run its
-// scripts: LuaManager builds the environment (built-in modules, every bound class), a raw
+// scripts (with the game's libraries unless --full-libs asks for all): LuaManager builds the environment (built-in modules, every bound class), a raw
 // loader serves `require` from the search paths, and the file runs with its arguments in
 // `arg`. Then the frame loop runs up to --frames frames at the fixed frame time, so script
 // behaviours, UpdateManager callbacks and routines get their turns; a script stops it early
-// with Engine.Application.Quit(). `--api` prints every bound class with its members.
+// with Engine.Application.Quit(). At the end the application quits as any run of the game
+// does (OnApplicationQuit on the components, GameApp's OnQuit). `--api` prints every bound class with its members.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@ struct ScriptOptions {
   std::int64_t frames = 0;
   std::vector<std::string> args;
   bool api = false;
+  bool fullLibraries = false;
 };
 
 std::string ReadScript(const std::string& file) {
@@ -58,6 +60,8 @@ int RunScript(const ScriptOptions& options) {
   if (!options.api && options.file.empty()) throw UsageError("a script FILE (or --api) is required");
   Engine::RegisterEngineComponents();
   Korvel::LuaBindings::Install();
+  Korvel::LuaManager::SetEnvironmentLibraries(options.fullLibraries ? Korvel::LuaEnvironment::Libraries::Full
+                                                                    : Korvel::LuaEnvironment::Libraries::Game);
   Engine::Runtime runtime;
   Engine::Platform::SetBuiltinDirectory(KORVEL_DEFAULT_CONTENT_ROOT);
   Korvel::LuaManager* manager = Korvel::LuaManager::Instance().Get();
@@ -92,10 +96,13 @@ int RunScript(const ScriptOptions& options) {
     Korvel::LuaBind::ProtectedCall(L, static_cast<int>(options.args.size()), 0);
   } catch (const LuaError& error) {
     std::cerr << error.what() << "\n";
+    runtime.Quit();
     return kExitFailure;
   }
 
   if (options.frames > 0 && !Engine::Platform::QuitRequested()) runtime.Run(options.frames);
+  // However the script ended, the application quits: OnApplicationQuit, GameApp's OnQuit.
+  runtime.Quit();
   const std::size_t errors = ConsoleErrorCount() - errorsBefore;
   if (errors > 0) {
     throw CommandError(std::to_string(errors) + (errors == 1 ? " error was" : " errors were") +
@@ -116,6 +123,9 @@ CommandRegistration registration{
       app.add_option("--frames", options->frames, "Frames to run after the file, at the fixed frame time")
           ->capture_default_str();
       app.add_flag("--api", options->api, "Print every bound class with its members and their kinds");
+      app.add_flag("--full-libs", options->fullLibraries,
+                   "Give the script every standard Lua library (io, os, debug, package.loadlib, binary "
+                   "chunks through load); by default it gets the game's: the pure libraries, time and date");
       return [options] { return RunScript(*options); };
     }};
 

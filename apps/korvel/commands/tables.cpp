@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command.h"
+#include "engine/file_writer.h"
 #include "table/config.h"
 #include "table/table_file.h"
 #include "table/table_json.h"
@@ -36,24 +37,10 @@ std::string ReadFile(const std::string& path) {
 
 // Writes through a temporary file and a rename, so a failed write leaves no half file.
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::filesystem::path target(path);
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw CommandError("cannot write " + path);
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw CommandError("cannot write " + path);
+  try {
+    Engine::WriteFileAtomically(path, bytes);
+  } catch (const std::system_error& error) {
+    throw CommandError(error.what());
   }
 }
 

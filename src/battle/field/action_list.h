@@ -22,6 +22,22 @@ struct ListWalk {
   }
 };
 
+// Marks a pass as running for its lifetime. Leaving it, by return or by an exception from a
+// step, ends the pass: once the outermost pass is over the parked entries go.
+template <typename T>
+class PassScope {
+ public:
+  explicit PassScope(ListWalk<T>& walk) : walk_(walk) { ++walk_.depth; }
+  ~PassScope() {
+    if (--walk_.depth == 0) walk_.parked.clear();
+  }
+  PassScope(const PassScope&) = delete;
+  PassScope& operator=(const PassScope&) = delete;
+
+ private:
+  ListWalk<T>& walk_;
+};
+
 // Scans from the last entry to the first and removes each entry for which `remove` holds,
 // taking out the first equal entry of the list (so duplicates go in list order).
 template <typename T, typename Predicate>
@@ -46,19 +62,20 @@ void RemoveAll(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk) {
 
 // One pass: runs `step` on every enabled entry, walking by index and re-reading the length
 // before each step (entries appended by a step run in the same pass), then removes the
-// disabled entries from the last to the first.
+// disabled entries from the last to the first. A step that throws ends the pass there; the
+// disabled entries then go with the next pass.
 template <typename T, typename Step>
 void Pass(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Step step) {
-  ++walk.depth;
-  for (std::size_t index = 0; index < list.size(); ++index) {
-    T* entry = list[index].get();
-    if (entry && entry->m_bEnable) step(*entry);
+  {
+    const PassScope<T> running(walk);
+    for (std::size_t index = 0; index < list.size(); ++index) {
+      T* entry = list[index].get();
+      if (entry && entry->m_bEnable) step(*entry);
+    }
   }
   // Nothing of this list runs any more (unless this pass is nested in another one of it), so
   // the disabled entries can go at once.
-  --walk.depth;
   RemoveFromLast(list, walk, [](const T& entry) { return !entry.m_bEnable; });
-  if (walk.depth == 0) walk.parked.clear();
 }
 
 }  // namespace Battle::detail

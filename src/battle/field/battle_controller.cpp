@@ -8,6 +8,7 @@
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/tower_ai.h"
+#include "engine/owned_call.h"
 #include "table/config.h"
 
 namespace Battle {
@@ -90,7 +91,8 @@ void BattleController::InitBattleInfo(std::int32_t chapterId) {
   GetItems.Clear();
   PauseGame = false;
   IsWorking = true;
-  CritNum = [this](std::int32_t number, Engine::Vector3 position) { ShowUICrit(number, position); };
+  // The slot may be copied and called after the controller is gone; it then does nothing.
+  CritNum = Engine::OwnedCall(weak_from_this(), &BattleController::ShowUICrit);
 }
 
 void BattleController::ChangeStatus(ButtonStatus status) {

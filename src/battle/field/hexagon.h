@@ -59,11 +59,37 @@ class Hexagon : public Engine::Component {
 
   Hexagon* NeighborAt(int slot) const { return Neighbors[static_cast<std::size_t>(slot)].Get(); }
 
+  // What ComputeHValue(target) gives, bit for bit, for many cells and one target, as a route
+  // search needs it: the target's world position is read once, and each cell keeps its own
+  // world position, trusted while its local position and every transform above it are as
+  // they were (those are checked once per search for the cells' common parent). Make one per
+  // search; transforms must not change while it is in use.
+  class TargetDistances {
+   public:
+    explicit TargetDistances(const Hexagon& target);
+    float operator()(Hexagon& cell);
+
+   private:
+    Engine::Vector3 target_;
+    // The parent whose transforms were last checked, and what they were then.
+    const Engine::Transform* parent_ = nullptr;
+    std::uint64_t placeGeneration_ = 0;
+  };
+
  protected:
   void Start() override;
 
  private:
   void ApplyRender();
+
+  // The world position as last computed, with what it was computed from: the generation of
+  // the parent's transforms and the cell's own local position.
+  struct CachedPosition {
+    std::uint64_t placeGeneration = 0;
+    Engine::Vector3 local;
+    Engine::Vector3 world;
+  };
+  CachedPosition cachedPosition_;
 };
 
 }  // namespace Battle

@@ -124,8 +124,7 @@ void MapController::LoadGround() {
   // the loop must not depend on that.
   const std::vector<std::string> keys = GroundType;
   for (const std::string& key : keys) {
-    AddressableManager::LoadAssetAsync(key).Completed().Add(
-        [this](const AddressableManager::TemplateHandle& handle) { OnLoadTime(handle); });
+    AddressableManager::LoadAssetAsync(key).Completed().Add(this, &MapController::OnLoadTime);
   }
 }
 
@@ -181,27 +180,40 @@ void MapController::LoadGroundPrefab() {
 void MapController::GroundLoadFinish() {
   if (!_HexManager) throw std::logic_error("MapController has no HexManager");
   _HexManager->Init();
-  // Cells are created row by row, and cells two rows apart are 30 apart, so only the
-  // previous, the same and the next row can hold neighbours; within them list order is kept.
+  // Cells are created row by row with x growing along a row, and cells two rows apart are
+  // 30 apart, so only the previous, the same and the next row can hold neighbours, and in
+  // each of them only the cells whose x lies within the neighbour distance; list order is
+  // kept. Each cell thus looks at a handful of others, whatever the size of the map.
+  std::vector<Engine::Vector3> positions;
+  positions.reserve(AllHexagon.size());
   std::vector<std::size_t> rowStart;
   for (std::size_t index = 0; index < AllHexagon.size(); ++index) {
+    positions.push_back(AllHexagon[index]->transform().LocalPosition());
     const auto row = static_cast<std::size_t>(AllHexagon[index]->PosY - 1);
     while (rowStart.size() <= row) rowStart.push_back(index);
   }
   rowStart.push_back(AllHexagon.size());
   const std::size_t rows = rowStart.size() - 1;
-  for (const Engine::Ref<Hexagon>& a : AllHexagon) {
-    const auto row = static_cast<std::size_t>(a->PosY - 1);
-    const std::size_t from = rowStart[row == 0 ? 0 : row - 1];
-    const std::size_t to = rowStart[std::min(row + 2, rows)];
-    const Engine::Vector3 here = a->transform().LocalPosition();
+  for (std::size_t at = 0; at < AllHexagon.size(); ++at) {
+    Hexagon& a = *AllHexagon[at];
+    const auto row = static_cast<std::size_t>(a.PosY - 1);
+    const Engine::Vector3 here = positions[at];
     std::size_t slot = 0;
-    for (std::size_t index = from; index < to && slot < a->Neighbors.size(); ++index) {
-      const Engine::Ref<Hexagon>& b = AllHexagon[index];
-      if (b == a) continue;
-      if (Engine::Vector3::Distance(here, b->transform().LocalPosition()) < kNeighborDistance &&
-          b->PassFlag) {
-        a->Neighbors[slot++] = b;
+    for (std::size_t near = row == 0 ? 0 : row - 1; near < std::min(row + 2, rows); ++near) {
+      const auto rowBegin = positions.begin() + static_cast<std::ptrdiff_t>(rowStart[near]);
+      const auto rowEnd = positions.begin() + static_cast<std::ptrdiff_t>(rowStart[near + 1]);
+      auto index = static_cast<std::size_t>(
+          std::partition_point(rowBegin, rowEnd,
+                               [&](const Engine::Vector3& p) { return p.x <= here.x - kNeighborDistance; }) -
+          positions.begin());
+      for (; index < rowStart[near + 1] && positions[index].x < here.x + kNeighborDistance &&
+             slot < a.Neighbors.size();
+           ++index) {
+        if (index == at) continue;
+        const Engine::Ref<Hexagon>& b = AllHexagon[index];
+        if (Engine::Vector3::Distance(here, positions[index]) < kNeighborDistance && b->PassFlag) {
+          a.Neighbors[slot++] = b;
+        }
       }
     }
   }
@@ -223,11 +235,11 @@ void MapController::SetPathGround(const table::MapDefine&) {
     }
   }
   AddressableManager::LoadAssetAsync("groundpath").Completed().Add(
-      [this](const AddressableManager::TemplateHandle& handle) {
+      this, [](MapController& self, const AddressableManager::TemplateHandle& handle) {
         const Engine::ObjectTemplate& marker = RequireTemplate(handle);
-        for (const auto& route : PathInfoList) {
+        for (const auto& route : self.PathInfoList) {
           for (const Engine::Vector2& point : route->Path) {
-            Hexagon& cell = CellAt(point, "a route point");
+            Hexagon& cell = self.CellAt(point, "a route point");
             if (cell.Obj_NavObs) continue;
             Engine::Ref<Engine::SceneObject> object = CloneTemplate(marker, &cell.transform());
             object->transform().SetLocalPosition(Engine::Vector3::zero());
@@ -265,20 +277,17 @@ void MapController::ResetMap(const table::MapDefine& define, bool isRandom) {
     }
     cell.PassFlag = brush.CanWalk;
     cell.SetTowerFlag = brush.CanPut;
-    Engine::Ref<Hexagon> target(&cell);
     AddressableManager::LoadAssetAsync("space1").Completed().Add(
-        [target](const AddressableManager::TemplateHandle& handle) {
-          Hexagon* host = target.Get();
-          if (host == nullptr) return;
+        &cell, [](Hexagon& host, const AddressableManager::TemplateHandle& handle) {
           Engine::Ref<Engine::SceneObject> object =
-              CloneTemplate(RequireTemplate(handle), &host->transform());
+              CloneTemplate(RequireTemplate(handle), &host.transform());
           if (Engine::Transform* base = object->transform().Find("base")) {
             if (auto obstacle = base->sceneObject().GetComponent<Engine::NavMeshObstacle>()) {
               obstacle->size = {19, 3, 16};
             }
           }
           object->transform().SetLocalPosition(Engine::Vector3::zero());
-          host->Obj_NavObs = object;
+          host.Obj_NavObs = object;
         });
   }
 }
@@ -316,12 +325,14 @@ void MapController::LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos) 
   const std::string model = define.Model;
   const float blood = static_cast<float>(define.CaskBlood);
   AddressableManager::LoadAssetAsync(model).Completed().Add(
-      [this, model, blood, brushId, pos](const AddressableManager::TemplateHandle& handle) {
+      this, [model, blood, brushId, pos](MapController& self,
+                                         const AddressableManager::TemplateHandle& handle) {
         Engine::Ref<Engine::SceneObject> object =
-            CloneTemplate(RequireTemplate(handle), Require(TowerPoint, "TowerPoint"));
+            CloneTemplate(RequireTemplate(handle), Require(self.TowerPoint, "TowerPoint"));
         object->SetName(Korvel::Format("{0}{1}_{2}", model, static_cast<int>(pos.x),
                                        static_cast<int>(pos.y)));
-        object->transform().SetLocalPosition(CellAt(pos, "a neutral tower").transform().LocalPosition());
+        object->transform().SetLocalPosition(
+            self.CellAt(pos, "a neutral tower").transform().LocalPosition());
         auto enemy = std::make_shared<EnemyAI>();
         enemy->InitNeutralEnemy(object, blood, pos);
         enemy->CommonTarget = false;
@@ -329,23 +340,24 @@ void MapController::LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos) 
         enemy->MonsterId = brushId;
         enemy->Pos = pos;
         enemy->LogicPosition = object->transform().LocalPosition();
-        if (EnemyTowerDic.ContainsKey(pos)) {
-          Engine::Console::Error(Korvel::Format("配置有错地图ID：{0}刷子ID：{1}", MapId, brushId));
+        if (self.EnemyTowerDic.ContainsKey(pos)) {
+          Engine::Console::Error(Korvel::Format("配置有错地图ID：{0}刷子ID：{1}", self.MapId, brushId));
           return;
         }
-        EnemyTowerDic.Insert(pos, enemy);
+        self.EnemyTowerDic.Insert(pos, enemy);
         BattleData::List_Enemy.push_back(enemy);
       });
 }
 
 void MapController::LoadOther(const std::string& senseName, std::int32_t) {
-  AddressableManager::LoadAssetAsync(senseName).Completed().Add(
-      [this](const AddressableManager::TemplateHandle& handle) { OnLoadWater(handle); });
+  AddressableManager::LoadAssetAsync(senseName).Completed().Add(this, &MapController::OnLoadWater);
   const std::pair<const char*, std::int32_t> doors[] = {{"doorleft", 1}, {"doorup", 2}, {"doorright", 3}};
   for (const auto& [key, pathDir] : doors) {
     const std::int32_t dir = pathDir;
     AddressableManager::LoadAssetAsync(key).Completed().Add(
-        [this, dir](const AddressableManager::TemplateHandle& handle) { PlaceDoors(handle, dir); });
+        this, [dir](MapController& self, const AddressableManager::TemplateHandle& handle) {
+          self.PlaceDoors(handle, dir);
+        });
   }
 }
 

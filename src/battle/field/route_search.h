@@ -6,7 +6,9 @@
 //
 // A cell type provides: `NeighborAt(int slot)` (nullptr for an empty slot, slots 0..5),
 // `PassFlag`, `GValue`, `HValue`, `SetFatherHexagon(Cell*)`, `GetFatherHexagon()`,
-// `ComputeHValue(Cell&)` and a `RouteSearchMark routeSearchMark` member.
+// `ComputeHValue(Cell&)` and a `RouteSearchMark routeSearchMark` member. It may provide a
+// `TargetDistances` type, made from the target once per search, whose call on a cell gives
+// exactly what the cell's ComputeHValue(target) would, faster.
 #pragma once
 
 #include <algorithm>
@@ -46,6 +48,7 @@ class RouteSearch {
   // `route` is given and the target was seen, it receives the cells from start to target.
   bool Run(Cell* start, Cell* target, RoutePassRule rule, std::vector<Cell*>* route) {
     const std::uint64_t stamp = ++stamp_;
+    Distances distances(*target);
     AppendOpen(start, stamp);
     Cell* current = start;
     bool found = false;
@@ -73,7 +76,7 @@ class RouteSearch {
             openList.push_back(neighbor);
           }
         } else {
-          neighbor->HValue = neighbor->ComputeHValue(*target);
+          neighbor->HValue = distances(*neighbor);
           neighbor->GValue = reached;
           AppendOpen(neighbor, stamp);
           neighbor->SetFatherHexagon(current);
@@ -107,6 +110,18 @@ class RouteSearch {
   }
 
  private:
+  // ComputeHValue against one target, unless the cell type has a faster equal.
+  struct PlainDistances {
+    explicit PlainDistances(const Cell& target) : target(target) {}
+    float operator()(const Cell& cell) const { return cell.ComputeHValue(target); }
+    const Cell& target;
+  };
+  template <typename C>
+  static auto SelectDistances(int) -> typename C::TargetDistances;
+  template <typename C>
+  static auto SelectDistances(long) -> PlainDistances;
+  using Distances = decltype(SelectDistances<Cell>(0));
+
   void AppendOpen(Cell* cell, std::uint64_t stamp) {
     cell->routeSearchMark.openStamp = stamp;
     openList.push_back(cell);

@@ -10,16 +10,23 @@
 
 namespace Battle {
 
+// The components' bits are packed into 64 bits and run through a full-avalanche mixer, so
+// the small whole numbers of grid coordinates (whose float bits differ only in their top
+// bits) spread over every bucket: two different (x, y) keys never share a hash.
 struct VectorKeyHash {
-  std::size_t operator()(Engine::Vector2 v) const { return Mix(Mix(0, Bits(v.x)), Bits(v.y)); }
-  std::size_t operator()(Engine::Vector3 v) const {
-    return Mix(Mix(Mix(0, Bits(v.x)), Bits(v.y)), Bits(v.z));
-  }
+  std::size_t operator()(Engine::Vector2 v) const { return Mix(Pack(v.x, v.y)); }
+  std::size_t operator()(Engine::Vector3 v) const { return Mix(Mix(Pack(v.x, v.y)) ^ Bits(v.z)); }
 
  private:
   static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value + 0.0f); }
-  static std::size_t Mix(std::size_t seed, std::uint32_t bits) {
-    return seed ^ (bits + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+  static std::uint64_t Pack(float high, float low) {
+    return (std::uint64_t{Bits(high)} << 32) | Bits(low);
+  }
+  // The finalizer of SplitMix64: a bijection on 64 bits.
+  static std::uint64_t Mix(std::uint64_t bits) {
+    bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebULL;
+    return bits ^ (bits >> 31);
   }
 };
 

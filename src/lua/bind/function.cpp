@@ -42,7 +42,8 @@ void LoadChunk(lua_State* L, std::string_view code, const std::string& chunkName
   BridgeState* state = StateOf(L);
   const bool saved = state->allocationMayFail;
   state->allocationMayFail = true;  // the parser raises its errors inside its own protection
-  const int status = luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), nullptr);
+  // Text only: a binary chunk is bytecode that Lua does not check.
+  const int status = luaL_loadbufferx(L, code.data(), code.size(), chunkName.c_str(), "t");
   state->allocationMayFail = saved;
   if (status != LUA_OK) {
     std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";

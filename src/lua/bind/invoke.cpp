@@ -1,11 +1,18 @@
 #include "lua/bind/invoke.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace Korvel::LuaBind {
 
 std::string BadArgument(const char* what, std::string_view expected, lua_State* L, int index) {
   return ArgumentError(what, index, std::string(expected) + " expected, got " + TypeNameOf(L, index));
+}
+
+std::string FloatText(lua_Number value) {
+  char text[64];
+  std::snprintf(text, sizeof text, LUA_NUMBER_FMT, value);
+  return text;
 }
 
 int Guarded(lua_State* L, Body body, void* data) {

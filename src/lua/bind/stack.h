@@ -9,6 +9,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@ namespace Korvel::LuaBind {
 
 // "bad argument #2 to 'ShowRange' (number expected, got string)"; `what` names the callee.
 std::string BadArgument(const char* what, std::string_view expected, lua_State* L, int index);
+// A number as Lua writes it with "%.14g" ("1e+39").
+std::string FloatText(lua_Number value);
 
 template <typename T>
 void PushReference(lua_State* L, T* object);
@@ -70,6 +73,11 @@ struct Stack<T> {
     int exact = 0;
     const lua_Integer value = lua_tointegerx(L, i, &exact);
     if (!exact) throw LuaError(ArgumentError(what, i, "number has no integer representation"));
+    if (!std::in_range<T>(value)) {
+      throw LuaError(ArgumentError(what, i, "number " + std::to_string(value) + " is out of range (" +
+                                                std::to_string(std::numeric_limits<T>::min()) + " to " +
+                                                std::to_string(std::numeric_limits<T>::max()) + ")"));
+    }
     return static_cast<T>(value);
   }
   static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
@@ -81,7 +89,15 @@ struct Stack<T> {
   static bool Check(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
   static T Get(lua_State* L, int i, const char* what) {
     if (!Check(L, i)) throw LuaError(BadArgument(what, "number", L, i));
-    return static_cast<T>(lua_tonumber(L, i));
+    const lua_Number value = lua_tonumber(L, i);
+    // Infinities and NaN carry over; a finite number beyond the type's range has no value in it.
+    if constexpr (sizeof(T) < sizeof(lua_Number)) {
+      if (std::isfinite(value) && std::fabs(value) > static_cast<lua_Number>(std::numeric_limits<T>::max())) {
+        throw LuaError(ArgumentError(what, i, "number " + FloatText(value) + " is out of range for a " +
+                                                  std::to_string(8 * sizeof(T)) + "-bit float"));
+      }
+    }
+    return static_cast<T>(value);
   }
   static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
   static std::string Name() { return "number"; }

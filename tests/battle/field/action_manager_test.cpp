@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,5 +194,38 @@ TEST(ActionMainManagerTest, WhatAPassRemovesLivesUntilThePassEnds) {
   EXPECT_TRUE(aliveInCallback);
   EXPECT_TRUE(running.expired());
   EXPECT_TRUE(owner.expired());
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+}
+
+// A callback that throws ends the pass with the error, and the lists are as after any pass:
+// what is removed afterwards is freed at once, and the next pass runs and drops as usual.
+TEST(ActionMainManagerTest, AfterACallbackThrowsRemovalsFreeAtOnce) {
+  ActionMainManager scheduler;
+  auto manager = std::make_shared<ActionManager>();
+  auto failing = std::make_shared<DelayDo>();
+  failing->Init(0.0f, [] { throw std::runtime_error("callback failed"); });
+  auto later = std::make_shared<DelayDo>();
+  later->Init(1.0f, {});
+  manager->AddAction(failing);
+  manager->AddAction(later);
+  scheduler.AddActionManager(manager);
+  EXPECT_THROW(scheduler.UpdateLogic(), std::runtime_error);
+
+  const std::weak_ptr<DelayDo> removedAction = later;
+  later.reset();
+  manager->StopAllAction();
+  EXPECT_TRUE(removedAction.expired()) << "the action's removal waits for a pass that ended";
+
+  std::vector<std::string> journal;
+  auto next = std::make_shared<ActionManager>();
+  next->AddAction(std::make_shared<ProbeAction>("next", journal));
+  scheduler.AddActionManager(next);
+  scheduler.RemoveActionManager(manager);
+  const std::weak_ptr<ActionManager> removedManager = manager;
+  manager.reset();
+  scheduler.UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"next"}));
+  EXPECT_TRUE(removedManager.expired());
+  scheduler.Release();
   EXPECT_TRUE(scheduler.m_listActionMain.empty());
 }

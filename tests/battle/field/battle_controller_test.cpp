@@ -83,6 +83,13 @@ TEST_F(InitBattleInfoTest, CountsEveryWaveOfEveryRouteAndSetsTheShares) {
   EXPECT_TRUE(battle->CritNum);
   ASSERT_TRUE(battle->_FrameController);
   EXPECT_EQ(battle->_FrameController->CallUnit.lock(), battle);
+
+  // The slot holds the controller weakly: a copy called once it is gone does nothing.
+  const auto crit = battle->CritNum;
+  const std::weak_ptr<Battle::BattleController> held = battle;
+  battle.reset();
+  EXPECT_TRUE(held.expired());
+  crit(3, Engine::Vector3::zero());
 }
 
 TEST_F(InitBattleInfoTest, BossShareIsTruncatedAndZeroWithoutBosses) {

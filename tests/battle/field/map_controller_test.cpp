@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/field/battle_data.h"
 #include "battle/field/map_fixture.h"
-#include "battle/field/route_search_literal.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
@@ -17,6 +17,7 @@
 #include "engine/mesh_renderer.h"
 #include "engine/navigation.h"
 #include "engine/random.h"
+#include "support/route_search_literal.h"
 
 namespace {
 
@@ -44,7 +45,17 @@ bool RendererShown(const Engine::SceneObject& object) {
   return object.GetComponent<Engine::MeshRenderer>()->Enabled();
 }
 
-struct MapControllerTest : BattleTest::MapFixture {};
+struct MapControllerTest : BattleTest::MapFixture {
+  // Console errors of failed asset completions.
+  static std::size_t CompletionErrors() {
+    std::size_t count = 0;
+    for (const auto& entry : Engine::Console::Entries()) {
+      count += entry.kind == Engine::ConsoleEntryKind::Error &&
+               entry.text.starts_with("Asset completion of '");
+    }
+    return count;
+  }
+};
 
 TEST_F(MapControllerTest, FiveByThreeMapHasSixteenNamedLinkedCells) {
   Load(FieldMap(5, 3));
@@ -106,8 +117,21 @@ TEST_F(MapControllerTest, HexManagerStopsAtASecondCellOfTheSameName) {
 
 // HexManager's three searches on the cells of a loaded map give what the list-scanning search
 // gives from the same cell state: the answer, the route, and every cell's Father, G and H.
+// Between searches the map root, its parent and single cells move, turn and scale, so H values
+// taken from the cells' kept world positions must follow every change.
 TEST_F(MapControllerTest, HexManagerSearchesMatchListScanningOnALoadedMap) {
   Load(FieldMap(8, 6));
+  auto holder = Engine::SceneObject::Create("Holder");
+  const std::map<int, std::function<void()>> changes = {
+      {5, [&] { mapRoot->SetLocalPosition({3.5f, 1.25f, -7.75f}); }},
+      {9, [&] { mapRoot->SetLocalEulerAngles({0, 33, 0}); }},
+      {13, [&] { mapRoot->SetLocalScale({1.5f, 1, 0.75f}); }},
+      {17, [&] { map->AllHexagon[7]->transform().SetLocalPosition({1, 2, 3}); }},
+      {21, [&] { mapRoot->SetParent(&holder->transform(), false); }},
+      {25, [&] { holder->transform().SetLocalEulerAngles({10, 0, 5}); }},
+      {29, [&] { map->AllHexagon[3]->transform().SetParent(&holder->transform()); }},
+      {33, [&] { holder->transform().SetLocalScale({2, 2, 2}); }},
+  };
   struct CellState {
     Hexagon* father;
     float g, h;
@@ -129,6 +153,7 @@ TEST_F(MapControllerTest, HexManagerSearchesMatchListScanningOnALoadedMap) {
   Engine::Random::InitState(99);
   const int count = static_cast<int>(map->AllHexagon.size());
   for (int query = 0; query < 40; ++query) {
+    if (const auto change = changes.find(query); change != changes.end()) change->second();
     for (const auto& cell : map->AllHexagon) cell->PassFlag = Engine::Random::Range(0, 4) != 0;
     Hexagon* from = map->AllHexagon[Engine::Random::Range(0, count)].Get();
     Hexagon* to = query % 8 == 0 ? from : map->AllHexagon[Engine::Random::Range(0, count)].Get();
@@ -402,6 +427,8 @@ TEST_F(MapControllerTest, ReleaseEmptiesTheFieldAndTheNextMapLoads) {
   EXPECT_EQ(map->_HexManager->GetAllHex().Count(), 16u);
 }
 
+// A data error found by LoadMap itself reaches its caller; one found by a request's completion
+// on a later frame is reported on the console and stops that completion only.
 TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
   struct Case {
     const char* what;
@@ -431,16 +458,119 @@ TEST_F(MapControllerTest, DataErrorsStopTheLoadWithAnError) {
     set->BuildIndexes();
     tables.reset();
     tables = std::make_unique<BattleTest::InstalledTables>(std::move(set));
+    Engine::Console::ClearEntries();
     if (c.duringLoad) {
       EXPECT_THROW(map->LoadMap(c.chapter), Battle::BattleDataError) << c.what;
     } else {
       map->LoadMap(c.chapter);
-      EXPECT_THROW(Finish(), Battle::BattleDataError) << c.what;
+      EXPECT_NO_THROW(Finish()) << c.what;
+      EXPECT_EQ(CompletionErrors(), 1u) << c.what;
     }
     // Requests started before the fault complete without failing again.
     EXPECT_NO_THROW(Finish()) << c.what;
+    EXPECT_EQ(CompletionErrors(), c.duringLoad ? 0u : 1u) << c.what;
     map->ReleaseBattleMapAsset();
     Engine::AssetLoader::Main().SetContentRoot(root);
+    world.runtime->Step();
+  }
+}
+
+
+// The same data errors stay the caller's when the templates are loaded and requests complete
+// within LoadMap; a second LoadMap without a release is reported without ending the frame.
+TEST_F(MapControllerTest, DataErrorsOfCompletionsAtOnceReachTheCallerAndASecondLoadIsReported) {
+  Load(FieldMap(5, 3));
+  ASSERT_EQ(map->AllHexagon.size(), 16u);
+  Engine::Console::ClearEntries();
+  map->LoadMap(1);
+  EXPECT_NO_THROW(Finish());
+  EXPECT_GE(CompletionErrors(), 1u);
+
+  map->ReleaseBattleMapAsset();
+  world.runtime->Step();
+  table::MapDefine define = FieldMap(5, 3);
+  define.StartHex = {9, 9};
+  tables.reset();
+  tables = std::make_unique<BattleTest::InstalledTables>(BattleTest::FieldTables(define));
+  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::AtOnceWhenLoaded);
+  EXPECT_THROW(map->LoadMap(1), Battle::BattleDataError);
+  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+}
+
+// The map loader's completions belong to it: once the controller is gone, those still pending
+// do nothing (no cells, no doors, no scenery, no markers, no neutral tower).
+TEST_F(MapControllerTest, CompletionsPendingWhenTheControllerIsDestroyedDoNothing) {
+  struct Case {
+    const char* what;
+    int framesBeforeDestroy;  // 0: ground, scenery and doors pending; 1: markers and tower
+    bool immediate;
+  };
+  const Case cases[] = {
+      {"destroyed in the frame of the load", 0, false},
+      {"destroyed at once after the load", 0, true},
+      {"destroyed once the ground is built", 1, false},
+      {"destroyed at once once the ground is built", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table::MapDefine define = FieldMap(5, 3);
+    define.Door = {"1,1"};
+    define.Path1 = {"1,2", "2,2"};
+    define.SpecialHex = {"3,1,1", "4,1,3"};
+    tables.reset();
+    tables = std::make_unique<BattleTest::InstalledTables>(BattleTest::FieldTables(define));
+    // The load and the destruction happen within one frame, as a script or a hook would.
+    std::size_t built = 0;
+    std::size_t towers = 0;
+    const auto destroy = [&, field = &map->sceneObject()] {
+      built = mapRoot->Children().size();
+      towers = towerRoot->Children().size();
+      if (c.immediate) {
+        Engine::Object::DestroyImmediate(field);
+      } else {
+        Engine::Object::Destroy(field);
+      }
+    };
+    map->Invoke(
+        [&, controller = map] {
+          controller->LoadMap(1);
+          if (c.framesBeforeDestroy == 0) {
+            destroy();
+          } else {
+            controller->Invoke(destroy, 0);  // the next frame, once the ground is built
+          }
+        },
+        0);
+    map = nullptr;
+    const auto errorCount = [] {
+      std::size_t count = 0;
+      for (const auto& entry : Engine::Console::Entries()) count += entry.kind == Engine::ConsoleEntryKind::Error;
+      return count;
+    };
+    const std::size_t errors = errorCount();
+    world.runtime->Step();  // the load, and the destruction when it is in the same frame
+    world.runtime->Step();  // the ground, and the destruction when it waited for it
+    EXPECT_NO_THROW(Finish());
+    EXPECT_EQ(mapRoot->Children().size(), built);
+    EXPECT_EQ(towerRoot->Children().size(), towers);
+    EXPECT_TRUE(Battle::BattleData::List_Enemy.empty());
+    EXPECT_EQ(errorCount(), errors);
+
+    // The next controller loads a map of its own.
+    Battle::BattleData::List_Enemy.clear();
+    for (Engine::Transform* child : mapRoot->Children()) Engine::Object::Destroy(&child->sceneObject());
+    for (Engine::Transform* child : towerRoot->Children()) Engine::Object::Destroy(&child->sceneObject());
+    mapRoot->sceneObject().GetComponent<Battle::HexManager>()->Clear();
+    world.runtime->Step();
+    auto next = Engine::SceneObject::Create("Battle");
+    map = next->AddComponent<Battle::MapController>().Get();
+    map->_HexManager = mapRoot->sceneObject().GetComponent<Battle::HexManager>();
+    map->MapPoint = mapRoot;
+    map->TowerPoint = towerRoot;
+    map->LoadMap(1);
+    EXPECT_NO_THROW(Finish());
+    EXPECT_EQ(map->AllHexagon.size(), 16u);
+    map->ReleaseBattleMapAsset();
     world.runtime->Step();
   }
 }

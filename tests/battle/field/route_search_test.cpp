@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "battle/field/hex_test_grid.h"
-#include "battle/field/route_search_literal.h"
 #include "engine/console.h"
+#include "support/route_search_literal.h"
 
 namespace {
 

@@ -166,6 +166,68 @@ TEST_F(BridgeTest, ReadableErrorsForMisuse) {
   }
 }
 
+// A number outside the target type's range is an error naming the argument, for every width
+// and signedness (and for values a script function gives back), never a silent wrap.
+TEST_F(BridgeTest, NumbersOutOfTheTargetRangeAreErrors) {
+  Function(L, "Test.i8", [](std::int8_t v) { return v; });
+  Function(L, "Test.u8", [](std::uint8_t v) { return v; });
+  Function(L, "Test.i16", [](std::int16_t v) { return v; });
+  Function(L, "Test.u16", [](std::uint16_t v) { return v; });
+  Function(L, "Test.i32", [](std::int32_t v) { return v; });
+  Function(L, "Test.u32", [](std::uint32_t v) { return v; });
+  Function(L, "Test.i64", [](std::int64_t v) { return v; });
+  Function(L, "Test.u64", [](std::uint64_t v) { return v; });
+  Function(L, "Test.f32", [](float v) { return v; });
+  Function(L, "Test.mood", [](Mood v) { return static_cast<int>(v); });
+  const struct {
+    const char* code;
+    const char* error;  // nullptr: the value comes back unchanged
+  } cases[] = {
+      {"Test.i8(-128)", nullptr},
+      {"Test.i8(127)", nullptr},
+      {"Test.i8(128)", "bad argument #1 to 'Test.i8' (number 128 is out of range (-128 to 127))"},
+      {"Test.i8(-129)", "number -129 is out of range (-128 to 127)"},
+      {"Test.u8(255)", nullptr},
+      {"Test.u8(256)", "number 256 is out of range (0 to 255)"},
+      {"Test.u8(-1)", "number -1 is out of range (0 to 255)"},
+      {"Test.i16(-32769)", "number -32769 is out of range (-32768 to 32767)"},
+      {"Test.u16(65536)", "number 65536 is out of range (0 to 65535)"},
+      {"Test.i32(2^31 - 1)", nullptr},
+      {"Test.i32(2^32 + 3)", "number 4294967299 is out of range (-2147483648 to 2147483647)"},
+      {"Test.u32(4294967295)", nullptr},
+      {"Test.u32(-1)", "number -1 is out of range (0 to 4294967295)"},
+      {"Test.i64(math.mininteger)", nullptr},
+      {"Test.i64(2^63)", "number has no integer representation"},
+      {"Test.u64(math.maxinteger)", nullptr},
+      {"Test.u64(-1)", "number -1 is out of range (0 to 18446744073709551615)"},
+      {"Test.i32(2.5)", "number has no integer representation"},
+      {"Test.mood(2^40)", "number 1099511627776 is out of range"},
+      {"Test.f32(1e39)", "bad argument #1 to 'Test.f32' (number 1e+39 is out of range for a 32-bit float)"},
+      {"Test.f32(-1e39)", "number -1e+39 is out of range for a 32-bit float"},
+      {"Test.f32(1/0)", nullptr},
+      {"Test.f32(1.5)", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string code = std::string("assert(") + c.code + " == " +
+                             std::string(c.code).substr(std::string(c.code).find('(')) + ")";
+    const std::string error = ErrorOf(code);
+    if (c.error == nullptr) {
+      EXPECT_EQ(error, "no error") << c.code;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.code << " -> " << error;
+    }
+  }
+  // A field, and a value a Lua function gives back to the host.
+  Run("a = Test.Animal()");
+  EXPECT_NE(ErrorOf("a.Legs = 2^32 + 3").find("bad argument #3 to 'Test.Animal.Legs' (number 4294967299 is out of range"),
+            std::string::npos);
+  Run("function big() return 2^40 end");
+  lua_getglobal(L, "big");
+  LuaFunction big(L, -1);
+  lua_pop(L, 1);
+  EXPECT_THROW(big.Call<std::int32_t>(), LuaError);
+}
+
 TEST_F(BridgeTest, OverloadsChosenByLuaTypes) {
   Run("a = Test.Animal()");
   EXPECT_EQ(Eval<int>("a:Add(2, 3)"), 5);

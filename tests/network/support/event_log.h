@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,7 @@ class EventLog {
       if (ev.type == Event::Type::kReadCompleted) {
         received.insert(received.end(), ev.data.begin(), ev.data.end());
       }
+      if (ev.type == Event::Type::kDisconnected) reasons.push_back(ev.reason);
       if (onEvent) onEvent(ev);
     }
     return true;
@@ -59,6 +61,7 @@ class EventLog {
 
   std::vector<Event::Type> types;
   Bytes received;
+  std::vector<std::string> reasons;  // of the kDisconnected events, in order
   std::function<void(const Event&)> onEvent;
 
  private:

@@ -1,10 +1,16 @@
 #include "network/support/test_peers.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include <asio.hpp>
@@ -54,6 +60,57 @@ int UnusedPort() {
   asio::io_context io;
   tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   return acceptor.local_endpoint().port();
+}
+
+RawClient::RawClient(int port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    Close();
+    throw std::runtime_error("RawClient: cannot connect");
+  }
+}
+
+RawClient::~RawClient() { Close(); }
+
+void RawClient::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+void RawClient::Write(std::span<const std::uint8_t> data) {
+  while (fd_ >= 0 && !data.empty()) {
+    const ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n <= 0) return;
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+}
+
+bool RawClient::ReadUntil(const std::function<bool(const Bytes&)>& done,
+                          std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::uint8_t buffer[65536];
+  while (!done(received_) && !closed_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || fd_ < 0) return false;
+    pollfd fd{fd_, POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed_ = true;
+    } else {
+      received_.insert(received_.end(), buffer, buffer + n);
+    }
+  }
+  return true;
+}
+
+bool RawClient::ReadUntilClosed(std::chrono::milliseconds timeout) {
+  return ReadUntil([](const Bytes&) { return false; }, timeout) && closed_;
 }
 
 struct RawServer::Impl {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,29 @@ int ThreadCount();
 
 // A port on 127.0.0.1 where nothing listens (bound, then released).
 int UnusedPort();
+
+// A blocking loopback client socket for scripting a peer by hand.
+class RawClient {
+ public:
+  explicit RawClient(int port);  // connects to 127.0.0.1:port; throws on failure
+  ~RawClient();
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  void Write(std::span<const std::uint8_t> data);
+  // Reads until `done(received so far)` holds or the peer closes; false after `timeout`.
+  bool ReadUntil(const std::function<bool(const Bytes&)>& done, std::chrono::milliseconds timeout);
+  // Reads until the peer closes the connection; false after `timeout`.
+  bool ReadUntilClosed(std::chrono::milliseconds timeout);
+  bool PeerClosed() const { return closed_; }
+  const Bytes& Received() const { return received_; }
+  void Close();
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
+  Bytes received_;
+};
 
 // Accepts connections and treats each the same way.
 class RawServer {
