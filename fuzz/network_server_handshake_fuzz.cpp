@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "network/base64.h"
+#include "base/base64.h"
 #include "network/gosconn_protocol.h"
 #include "network/handshake_packet.h"
 #include "network/server_session.h"
@@ -16,7 +16,7 @@ using namespace Korvel::Network;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SessionRegistry server(64);
-  const auto first = server.Handshake("0\n" + Base64Encode(GosconnProtocol::ToLeu64(5)));
+  const auto first = server.Handshake("0\n" + Korvel::Base64Encode(GosconnProtocol::ToLeu64(5)));
   if (!first.session) std::abort();
   Bytes encrypted(100, 1);
   first.session->Encrypt(encrypted);

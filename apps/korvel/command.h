@@ -38,6 +38,12 @@ struct UsageError : std::runtime_error {
 
 std::vector<Command>& Commands();
 
+// Installs the whole system and the demo content's own components, for the commands that run
+// the system or read the demo content's catalog (which names both). Nothing installs at
+// start-up: a command that needs neither, such as --version, cat or pack, starts at once.
+// Safe to call more than once.
+void InstallSystem();
+
 struct CommandRegistration {
   CommandRegistration(std::string name, std::string description, CommandSetup setup) {
     Commands().push_back({std::move(name), std::move(description), std::move(setup)});

@@ -7,13 +7,23 @@
 #include <string>
 
 #include "command.h"
+#include "core/launch/install.h"
 #include "engine/console.h"
+
+namespace KorvelDemo {
+void RegisterDemoComponents();  // commands/demo.cpp
+}  // namespace KorvelDemo
 
 namespace korvel_cli {
 
 std::vector<Command>& Commands() {
   static std::vector<Command> commands;
   return commands;
+}
+
+void InstallSystem() {
+  Korvel::InstallSystem();
+  KorvelDemo::RegisterDemoComponents();
 }
 
 namespace {
@@ -30,6 +40,16 @@ std::string ParsedCommand(CLI::App& app) {
   }
 }
 
+// The command the arguments name: the first that is a command's name, or "" for none.
+std::string NamedCommand(int argc, char** argv, const std::vector<Command>& commands) {
+  for (int i = 1; i < argc; ++i) {
+    for (const auto& command : commands) {
+      if (command.name == argv[i]) return command.name;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 }  // namespace korvel_cli
 
@@ -44,10 +64,13 @@ int main(int argc, char** argv) {
   auto& commands = Commands();
   std::sort(commands.begin(), commands.end(),
             [](const Command& a, const Command& b) { return a.name < b.name; });
+  // Every command is listed, but only the one the arguments name gets its options: setting
+  // up the others is start-up work that no run needs.
+  const std::string named = NamedCommand(argc, argv, commands);
   std::map<CLI::App*, CommandAction> actions;
   for (const auto& command : commands) {
     CLI::App* sub = app.add_subcommand(command.name, command.description);
-    actions[sub] = command.setup(*sub);
+    if (command.name == named) actions[sub] = command.setup(*sub);
   }
 
   try {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "battle/field/battle_test_support.h"
-#include "battle/field/field_components.h"
+#include "battle/field/battle_bind.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/map_field.h"
 #include "battle/field/scene_clone.h"

@@ -51,7 +51,7 @@ struct ListWorld {
     list = view->AddComponent<Engine::RecyclingList>();
     list->scrollRect = scroll;
     list->itemSize = kRowHeight;
-    list->rowFactory = [](Engine::RectTransform&) {
+    list->rowFactory = [](Engine::Ref<Engine::RectTransform>) {
       auto row = Engine::SceneObject::Create("Row", Engine::TransformKind::Rect);
       row->AddComponent<Engine::Image>();
       return row->GetComponent<Engine::RectTransform>();

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "package/digest.h"
+#include "crypto/digest.h"
 #include "table/config.h"
 #include "table/table_file.h"
 
@@ -65,7 +65,7 @@ double SecondsPerMd5Pass() {
   double best = 1e9;
   for (int i = 0; i < 10; ++i) {
     auto start = std::chrono::steady_clock::now();
-    auto digest = Korvel::Digest::Compute(Korvel::Digest::Algorithm::MD5, file);
+    auto digest = Korvel::Crypto::ComputeDigest(Korvel::Crypto::DigestAlgorithm::MD5, file);
     benchmark::DoNotOptimize(digest);
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
@@ -75,7 +75,7 @@ double SecondsPerMd5Pass() {
 void BM_Md5Pass(benchmark::State& state) {
   const auto& file = TableFile();
   for (auto _ : state) {
-    auto digest = Korvel::Digest::Compute(Korvel::Digest::Algorithm::MD5, file);
+    auto digest = Korvel::Crypto::ComputeDigest(Korvel::Crypto::DigestAlgorithm::MD5, file);
     benchmark::DoNotOptimize(digest);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));

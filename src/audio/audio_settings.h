@@ -1,20 +1,6 @@
 // The music and sound switches saved by the scripts in "LocalData/appData.bin" of the data
 // directory. The file is a Lua chunk (source or compiled) that returns a table with the
-// boolean members "music" and "sound". Running it needs the Lua environment, which sits
-// above audio, so audio reads the file and hands it to a seam the Lua layer fills in.
-//
-// The seam (install it once the Lua environment exists; main thread only):
-//
-//   Korvel::Audio::AudioSettings::RunChunk =
-//       [](const std::string& bytes) -> Korvel::Audio::SavedSwitches {
-//         // run `bytes` in LuaManager.Instance's environment as a chunk named "chunk",
-//         // take its first result, throw when it is not a table, read "music" and "sound"
-//         // (a missing key stays empty; a present non-boolean value throws), release the
-//         // table, and return the two values.
-//       };
-//
-// Any exception the seam throws is written to the engine's error log by the reader, and the
-// switches keep their defaults (on).
+// boolean members "music" and "sound"; it runs in LuaManager.Instance's environment.
 #pragma once
 
 #include <filesystem>
@@ -29,16 +15,22 @@ struct SavedSwitches {
   std::optional<bool> sound;  // empty when the table has no "sound" key
 };
 
+// Runs `bytes` in LuaManager.Instance's environment as a chunk named "chunk", takes its
+// first result and reads its "music" and "sound" members (a missing key stays empty). Throws
+// when there is no environment, the chunk fails, its result is not a table, or a present
+// member is not a boolean.
+SavedSwitches RunSettingsChunk(const std::string& bytes);
+
 struct AudioSettings {
   // Runs the file's bytes as a chunk and returns its switches; throws on any error. Empty
-  // until the Lua layer installs it.
-  static inline std::function<SavedSwitches(const std::string& chunk)> RunChunk;
+  // until the program installs RunSettingsChunk (tests install stand-ins).
+  static std::function<SavedSwitches(const std::string& chunk)> RunChunk;
 
   // Data directory / "LocalData" / "appData.bin".
   static std::filesystem::path FilePath();
 
   // The saved switches: both empty when the file does not exist. Errors (an unreadable file,
-  // no seam installed, anything the seam throws) go to the engine's error log and give both
+  // an empty RunChunk, anything RunChunk throws) go to the engine's error log and give both
   // empty.
   static SavedSwitches Read();
 };

@@ -155,7 +155,7 @@ std::unique_ptr<RowHolder> RecyclingList::CreateViewsHolder(int itemIndex) {
   if (itemTemplate) {
     row->Init(*itemTemplate, *content, itemIndex);
   } else if (rowFactory) {
-    row->Init(rowFactory(*content), *content, itemIndex);
+    row->Init(rowFactory(Ref<RectTransform>(content)), *content, itemIndex);
   } else {
     throw std::logic_error("the recycling list '" + Name() + "' has no row template");
   }

@@ -44,7 +44,7 @@ class RecyclingList : public Component {
   Ref<ScrollRect> scrollRect;
   std::shared_ptr<const ObjectTemplate> itemTemplate;
   // Makes a row's object when there is no template; called with the content.
-  std::function<Ref<RectTransform>(RectTransform& content)> rowFactory;
+  std::function<Ref<RectTransform>(Ref<RectTransform> content)> rowFactory;
   // Fills a row for its item (the data source's part).
   std::function<void(RowHolder& row)> FillRow;
 

@@ -45,13 +45,6 @@ void ThenAlways(Call call, Cleanup cleanup) {
 
 }  // namespace
 
-void LuaBehaviour::Register() {
-  Engine::ComponentRegistry::Register<LuaBehaviour>("Korvel.LuaBehaviour")
-      .Field("Script", &LuaBehaviour::Script)
-      .Field("Args", &LuaBehaviour::Args)
-      .Field("ComponentBindList", &LuaBehaviour::ComponentBindList);
-}
-
 void LuaBehaviour::Awake() {
   if (Script.empty()) return;
   StartRoutine(StartUp());

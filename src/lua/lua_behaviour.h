@@ -46,9 +46,6 @@ class LuaBehaviour : public Engine::Component {
   // The instance the constructor returned; empty until it has run.
   const LuaBind::LuaRef& ScriptInstance() const { return scriptInstance_; }
 
-  // Registers "Korvel.LuaBehaviour" with the component registry; safe to call again.
-  static void Register();
-
  protected:
   void Awake() override;
   void OnEnable() override;

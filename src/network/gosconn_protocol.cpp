@@ -1,26 +1,20 @@
 #include "network/gosconn_protocol.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include "base/base64.h"
+#include "base/little_endian.h"
 #include "base/text.h"
 #include "crypto/dh64.h"
-#include "network/base64.h"
+#include "crypto/digest.h"
 #include "network/handshake_packet.h"
 
 namespace Korvel::Network {
 namespace {
-
-std::uint64_t ReadLeu64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[static_cast<std::size_t>(i)];
-  return v;
-}
 
 std::span<std::uint8_t> ReverseUnless(std::endian order, std::span<std::uint8_t> bytes) {
   if (std::endian::native != order) std::reverse(bytes.begin(), bytes.end());
@@ -115,7 +109,7 @@ bool GosconnProtocol::HandleNewResp(std::string_view resp) {
   if (!session) return false;
   const auto key = Base64Decode(parts[1]);
   if (!key || key->size() < 8) return false;
-  const std::uint64_t serverKey = ReadLeu64(*key);
+  const std::uint64_t serverKey = *ReadLittleEndian<std::uint64_t>(*key);
   if (serverKey == 0) return false;
   std::uint64_t secret = 0;
   try {
@@ -174,12 +168,8 @@ Bytes GosconnProtocol::HMAC(std::span<const std::uint8_t> x, std::span<const std
   std::memcpy(buffer + 8, y.data(), 8);
   std::memcpy(buffer + 16, buffer, 16);
   std::memcpy(buffer + 32, buffer, 16);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(buffer, sizeof buffer, digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
-    throw std::runtime_error("MD5 digest failed");
-  }
-  return ToLeu64(ReadLeu64({digest, 8}) ^ ReadLeu64({digest + 8, 8}));
+  const Bytes digest = Crypto::ComputeDigest(Crypto::DigestAlgorithm::MD5, buffer);
+  return ToLeu64(*ReadLittleEndian<std::uint64_t>(digest, 0) ^ *ReadLittleEndian<std::uint64_t>(digest, 8));
 }
 
 Crypto::RC4 GosconnProtocol::NewRC4Cipher(std::span<const std::uint8_t> secret) {

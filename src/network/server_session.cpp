@@ -2,20 +2,15 @@
 
 #include <stdexcept>
 
+#include "base/base64.h"
+#include "base/little_endian.h"
 #include "base/text.h"
 #include "crypto/dh64.h"
-#include "network/base64.h"
 #include "network/gosconn_protocol.h"
 #include "network/handshake_packet.h"
 
 namespace Korvel::Network {
 namespace {
-
-std::uint64_t ReadLeu64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[static_cast<std::size_t>(i)];
-  return v;
-}
 
 SessionRegistry::Outcome Refuse(std::int64_t received, int status, std::string description) {
   SessionRegistry::Outcome outcome;
@@ -59,7 +54,7 @@ SessionRegistry::Outcome SessionRegistry::Handshake(std::string_view request) {
 
 SessionRegistry::Outcome SessionRegistry::NewSession(std::string_view clientKey) {
   const auto key = Base64Decode(clientKey);
-  const std::uint64_t clientPublic = key && key->size() >= 8 ? ReadLeu64(*key) : 0;
+  const std::uint64_t clientPublic = key && key->size() >= 8 ? *ReadLittleEndian<std::uint64_t>(*key) : 0;
   if (clientPublic == 0) return Outcome{{}, nullptr, false, 0, "malformed new-session request"};
   if (sessions_.size() >= maxSessions_) {
     return Outcome{{}, nullptr, false, 0,

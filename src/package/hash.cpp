@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "package/digest.h"
+#include "base/hex.h"
+#include "crypto/digest.h"
 
 namespace Korvel {
 
@@ -16,7 +17,7 @@ std::string Hash::FileMD5(const std::string& fileName) {
   }
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw std::runtime_error("cannot open file for reading: " + fileName);
-  Digest::Digest digest(Digest::Algorithm::MD5);
+  Crypto::Digest digest(Crypto::DigestAlgorithm::MD5);
   std::vector<char> buffer(1 << 16);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -27,11 +28,11 @@ std::string Hash::FileMD5(const std::string& fileName) {
     }
   }
   if (in.bad()) throw std::runtime_error("cannot read file: " + fileName);
-  return Digest::ToHex(digest.Finish());
+  return ToHex(digest.Finish());
 }
 
 std::string Hash::BytesMD5(std::span<const std::uint8_t> bytes) {
-  return Digest::ToHex(Digest::Compute(Digest::Algorithm::MD5, bytes));
+  return ToHex(Crypto::ComputeDigest(Crypto::DigestAlgorithm::MD5, bytes));
 }
 
 }  // namespace Korvel

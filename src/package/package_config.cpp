@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "package/digest.h"
+#include "base/hex.h"
+#include "crypto/digest.h"
 #include "package/hash.h"
 #include "package/hash_salt.h"
 
@@ -66,10 +67,10 @@ std::string HashPathWithSalt(std::string_view path, bool split, std::string_view
   std::string salted(path);
   std::replace(salted.begin(), salted.end(), '\\', '/');
   salted += salt;
-  const auto digest = Digest::Compute(
-      Digest::Algorithm::SHA1,
+  const auto digest = Crypto::ComputeDigest(
+      Crypto::DigestAlgorithm::SHA1,
       {reinterpret_cast<const std::uint8_t*>(salted.data()), salted.size()});
-  std::string hex = Digest::ToHex(digest);
+  std::string hex = ToHex(digest);
   if (split) {
     hex.insert(3, 1, '/');
     hex.insert(1, 1, '/');

@@ -1,11 +1,7 @@
 #include "table/table_reader.h"
 
-#include <bit>
-
-#include "package/digest.h"
-
-static_assert(std::endian::native == std::endian::little,
-              "the table format is little-endian and is read without byte swaps");
+#include "base/hex.h"
+#include "crypto/digest.h"
 
 namespace table {
 
@@ -31,7 +27,7 @@ TableFileState TableReader::ReadHeader(std::optional<std::string_view> expectedB
 }
 
 std::string BodyDigest(std::span<const std::uint8_t> body) {
-  return Korvel::Digest::ToHex(Korvel::Digest::Compute(Korvel::Digest::Algorithm::MD5, body));
+  return Korvel::ToHex(Korvel::Crypto::ComputeDigest(Korvel::Crypto::DigestAlgorithm::MD5, body));
 }
 
 std::string_view ToString(TableFileState state) {

@@ -5,14 +5,15 @@
 // bound") when it does not. Not thread-safe; a stream serves one load at a time.
 #pragma once
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/little_endian.h"
 #include "table/table_format.h"
 
 namespace table {
@@ -103,12 +104,11 @@ class TableReader {
   }
   [[noreturn]] static void ThrowOutOfBound();
 
-  // Little-endian in the file; this build targets little-endian hosts only.
+  // Four little-endian bytes, already taken from the region.
   template <typename T>
   static T Load(const std::uint8_t* bytes) {
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    static_assert(sizeof(T) == 4);
+    return std::bit_cast<T>(*Korvel::ReadLittleEndian<std::uint32_t>({bytes, 4}));
   }
 
   TableStream& stream_;

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "audio/audio_components.h"
+#include "audio/audio_bind.h"
 #include "audio/audio_fader.h"
 #include "audio/audio_manager.h"
 #include "audio/audio_play.h"

@@ -2,7 +2,7 @@
 // duplicate in the reloaded scene, a failed load) and quit.
 #include <gmock/gmock.h>
 
-#include "core/core_components.h"
+#include "core/core_bind.h"
 #include "core/game_app.h"
 #include "core/update_manager.h"
 #include "engine/asset_loader.h"

@@ -13,7 +13,7 @@
 #include "engine/object_node.h"
 #include "engine/scene_object.h"
 #include "engine/vector.h"
-#include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 
 namespace Engine::Testing {
 
@@ -47,7 +47,7 @@ class Probe : public Component {
 };
 
 inline void RegisterProbe() {
-  RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   ComponentRegistry::Register<Probe>("Test.Probe")
       .Field("count", &Probe::count)
       .Field("speed", &Probe::speed)

@@ -40,7 +40,7 @@ class RecyclingListTest : public UiTest {
     list = view->AddComponent<RecyclingList>();
     list->scrollRect = scroll;
     list->itemSize = 100;
-    list->rowFactory = [](RectTransform&) {
+    list->rowFactory = [](Ref<RectTransform>) {
       return SceneObject::Create("Row", TransformKind::Rect)->GetComponent<RectTransform>();
     };
     list->FillRow = [this](RowHolder& row) {
@@ -163,7 +163,7 @@ TEST_F(RecyclingListTest, ADerivedListGetsRecycledRowsWithTheirNewItems) {
   auto named = view->AddComponent<NamedRows>();
   named->scrollRect = scroll;
   named->extraRows = 0;
-  named->rowFactory = [](RectTransform&) {
+  named->rowFactory = [](Ref<RectTransform>) {
     return SceneObject::Create("Row", TransformKind::Rect)->GetComponent<RectTransform>();
   };
   named->ResetItems(10);

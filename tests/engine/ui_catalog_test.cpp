@@ -15,7 +15,7 @@
 #include "engine/slider.h"
 #include "engine/toggle.h"
 #include "engine/toggle_group.h"
-#include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 #include "test_content_root.h"
 #include "ui_fixture.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 class UiCatalogTest : public UiTest {
  protected:
-  UiCatalogTest() { RegisterEngineComponents(); }
+  UiCatalogTest() { Korvel::LuaBind::RegisterEngineComponents(); }
 
   std::shared_ptr<const AssetCatalog> Load(const std::string& templates) {
     content.Write("catalog.json", R"({

@@ -14,7 +14,6 @@
 #include "engine/asset_loader.h"
 #include "engine/scene_object.h"
 #include "engine/test_content_root.h"
-#include "lua/bindings/bindings.h"
 #include "lua/lua_runtime_fixture.h"
 #include "support/scratch_directory.h"
 
@@ -111,7 +110,7 @@ TEST_F(BindingsTest, LogTakesAnyArguments) {
 }
 
 TEST_F(BindingsTest, SettingsChunkGivesTheSwitches) {
-  using Korvel::LuaBindings::RunSettingsChunk;
+  using Korvel::Audio::RunSettingsChunk;
   auto switches = RunSettingsChunk("return { music = false, sound = true }");
   EXPECT_EQ(switches.music, false);
   EXPECT_EQ(switches.sound, true);

@@ -8,7 +8,7 @@
 #include "engine/button.h"
 #include "engine/object_builder.h"
 #include "engine/scene_object.h"
-#include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 #include "lua/lua_runtime_fixture.h"
 #include "support/scratch_directory.h"
 
@@ -325,7 +325,7 @@ TEST_F(LuaBehaviourTest, AuthoredInACatalogTemplate) {
       }
     }
   })";
-  Engine::RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   auto catalog = Engine::AssetCatalog::Load(dir / "catalog.json");
   const auto* entry = catalog->Find(Engine::AssetKind::Template, "UI/Shop");
   ASSERT_NE(entry, nullptr);

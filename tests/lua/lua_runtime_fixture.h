@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/launch/install.h"
 #include "engine/console.h"
 #include "engine/runtime.h"
-#include "lua/bindings/bindings.h"
 #include "lua/lua_manager.h"
 
 namespace Korvel::Testing {
@@ -31,7 +31,7 @@ class MemoryLoader : public LuaLoader {
 class LuaRuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LuaBindings::Install();
+    InstallSystem();
     Engine::Console::ClearEntries();
     runtime = std::make_unique<Engine::Runtime>();
     manager = LuaManager::Instance().Get();

@@ -11,8 +11,9 @@
 #include "engine/console.h"
 #include "engine/runtime.h"
 #include "engine/scene_object.h"
+#include "lua/bind/engine_bind.h"
 #include "lua/bind/state.h"
-#include "lua/bindings/bindings.h"
+#include "network/network_bind.h"
 #include "network/session_server.h"
 #include "network/support/test_peers.h"
 
@@ -269,8 +270,8 @@ TEST_F(NetworkManagerTest, OneInstanceWhoseDestructionEndsItsThreads) {
 // The script's side: the bound class, its dispatch property and its OnConnected event.
 TEST_F(NetworkManagerTest, ScriptsConnectSendAndReceiveThroughTheBinding) {
   SessionServer server({});
-  LuaBindings::BindEngine(L);
-  LuaBindings::BindNetwork(L);
+  LuaBind::BindEngine(L);
+  Network::BindNetwork(L);
   lua_pushinteger(L, server.Port());
   lua_setglobal(L, "port");
   LuaBind::RunChunk(L, R"(

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/base64.h"
 #include "base/text.h"
-#include "network/base64.h"
 #include "network/gosconn_protocol.h"
 #include "network/handshake_packet.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "network/base64.h"
+#include "base/base64.h"
 #include "network/gosconn_protocol.h"
 #include "network/handshake_packet.h"
 #include "network/support/test_peers.h"

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "engine/web_request.h"
-#include "package/digest.h"
+#include "base/hex.h"
+#include "crypto/digest.h"
 #include "package/package_manifest.h"
 #include "package/package_writer.h"
 #include "support/scratch_directory.h"
@@ -31,7 +32,7 @@ inline std::string ReadFile(const fs::path& file) {
 
 inline std::string Md5(std::string_view bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  return Digest::ToHex(Digest::Compute(Digest::Algorithm::MD5, {data, bytes.size()}));
+  return ToHex(Crypto::ComputeDigest(Crypto::DigestAlgorithm::MD5, {data, bytes.size()}));
 }
 
 // Waits for the request by polling; fails the test when it takes more than 20 s.

@@ -6,7 +6,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/platform.h"
 #include "engine/test_content_root.h"
-#include "engine/world_components.h"
+#include "lua/bind/engine_bind.h"
 #include "ui/child_finder.h"
 #include "ui/destroy_self.h"
 #include "ui/editor_detectors.h"
@@ -16,7 +16,7 @@
 #include "ui/no_draw_graphic.h"
 #include "ui/open_url.h"
 #include "ui/self_destruct.h"
-#include "ui/ui_components.h"
+#include "ui/ui_bind.h"
 
 namespace Korvel {
 namespace {
@@ -80,7 +80,7 @@ TEST_F(UiEventsTest, NoDrawGraphicNeverAsksForRebuildsAndHasNoMesh) {
 }
 
 TEST_F(UiEventsTest, EveryComponentIsAuthorableByItsFullName) {
-  Engine::RegisterEngineComponents();
+  Korvel::LuaBind::RegisterEngineComponents();
   RegisterUiComponents();
   RegisterUiComponents();  // twice is harmless
   Engine::Testing::TestContentRoot content;

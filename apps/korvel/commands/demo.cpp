@@ -20,7 +20,6 @@
 #include "engine/routine.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
-#include "engine/world_components.h"
 
 namespace KorvelDemo {
 namespace {
@@ -132,8 +131,10 @@ class Director : public Engine::Component {
   }
 };
 
-void RegisterComponents() {
-  Engine::RegisterEngineComponents();
+}  // namespace
+
+// The demo content's own components, which its catalog names beside the system's.
+void RegisterDemoComponents() {
   Engine::ComponentRegistry::Register<Director>("KorvelDemo.Director")
       .Field("effectsKey", &Director::effectsKey)
       .Field("interval", &Director::interval)
@@ -142,11 +143,6 @@ void RegisterComponents() {
   Engine::ComponentRegistry::Register<Fade>("KorvelDemo.Fade").Field("lifetime", &Fade::lifetime);
 }
 
-// Every command reads the same demo catalog (korvel map too), so the demo's types are known
-// from start-up on.
-[[maybe_unused]] const bool registeredAtStart = (RegisterComponents(), true);
-
-}  // namespace
 }  // namespace KorvelDemo
 
 namespace korvel_cli {
@@ -162,7 +158,7 @@ struct DemoOptions {
 int RunDemo(const DemoOptions& options) {
   using Korvel::Log;
   if (!(options.seconds > 0)) throw UsageError("--seconds must be above 0");
-  KorvelDemo::RegisterComponents();
+  InstallSystem();
   Engine::Runtime runtime;
   Engine::Random::InitState(options.seed);
   Engine::Platform::SetBuiltinDirectory(options.content);

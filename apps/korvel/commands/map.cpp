@@ -13,7 +13,6 @@
 
 #include "base/text.h"
 #include "battle/field/battle_update.h"
-#include "battle/field/field_components.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
@@ -187,7 +186,7 @@ int RunMap(const MapOptions& options) {
 
   const std::filesystem::path content(options.content);
   if (!std::filesystem::is_directory(content)) throw CommandError("content root not found: " + options.content);
-  Battle::RegisterFieldComponents();
+  InstallSystem();
   Engine::Runtime runtime;
   if (options.seed) Engine::Random::InitState(*options.seed);
   Engine::Platform::SetBuiltinDirectory(content);

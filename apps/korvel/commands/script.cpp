@@ -17,10 +17,8 @@
 #include "engine/console.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
-#include "engine/world_components.h"
 #include "lua/bind/api.h"
 #include "lua/bind/function.h"
-#include "lua/bindings/bindings.h"
 #include "lua/lua_loader.h"
 #include "lua/lua_manager.h"
 
@@ -58,8 +56,7 @@ std::size_t ConsoleErrorCount() {
 int RunScript(const ScriptOptions& options) {
   if (options.frames < 0) throw UsageError("--frames must not be negative");
   if (!options.api && options.file.empty()) throw UsageError("a script FILE (or --api) is required");
-  Engine::RegisterEngineComponents();
-  Korvel::LuaBindings::Install();
+  InstallSystem();
   Korvel::LuaManager::SetEnvironmentLibraries(options.fullLibraries ? Korvel::LuaEnvironment::Libraries::Full
                                                                     : Korvel::LuaEnvironment::Libraries::Game);
   Engine::Runtime runtime;

@@ -2,14 +2,8 @@
 
 namespace Battle {
 
-std::int32_t BattleData::GameLogicFrame = 0;
-std::vector<std::shared_ptr<TowerAI>> BattleData::List_Tower;
-std::vector<std::shared_ptr<BulletAI>> BattleData::List_Bullet;
-std::vector<std::shared_ptr<EnemyAI>> BattleData::List_Enemy;
-float BattleData::FixFrameLen = 0.033f;
-std::shared_ptr<ActionMainManager> BattleData::_ActionMainManager =
-    std::make_shared<ActionMainManager>();
-
+// The state itself is defined, with the rest of the battle's process-wide state, in
+// battle_state.cpp.
 void BattleData::Release() { _ActionMainManager->Release(); }
 
 }  // namespace Battle

@@ -1,5 +1,7 @@
 // Process-wide state of the battle: the live units, the logic frame length and count, and the
-// scheduler of timed actions. Lives for the whole process; main thread only.
+// scheduler of timed actions. Defined with the battle's other process-wide state in
+// battle_state.cpp: a new engine world puts it back to its start (ResetBattleState), all but
+// GameLogicFrame. Main thread only.
 #pragma once
 
 #include <cstdint>

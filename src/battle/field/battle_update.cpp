@@ -2,8 +2,6 @@
 
 namespace Battle {
 
-Engine::Ref<BattleUpdate> BattleUpdate::Instance;
-
 void BattleUpdate::Awake() {
   if (!Instance) Instance = Engine::Ref<BattleUpdate>(this);
 }

@@ -15,8 +15,6 @@ void RequireCells(const Hexagon* from, const Hexagon* to) {
 
 }  // namespace
 
-RouteSearch<Hexagon> HexManager::routeSearch;
-
 void HexManager::Init() {
   for (Engine::Transform* child : transform().Children()) {
     Engine::Ref<Hexagon> cell = child->sceneObject().GetComponent<Hexagon>();

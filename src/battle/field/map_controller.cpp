@@ -49,8 +49,6 @@ const RouteInfo& FirstPointRoute(const RouteInfo& route) {
 
 }  // namespace
 
-Engine::Ref<MapController> MapController::Instance;
-
 void MapController::Awake() {
   if (!Instance) Instance = Engine::Ref<MapController>(this);
 }

@@ -44,10 +44,14 @@ class RouteSearch {
 
   std::size_t OpenCount() const { return openList.size() - openHead; }
 
+  RouteSearch() = default;
+  // Draws its stamps from `stamps` instead, a counter every search over the same cells shares.
+  explicit RouteSearch(std::uint64_t& stamps) : stamp_(&stamps) {}
+
   // Runs one search from `start` to `target`. Returns whether the target was seen; when
   // `route` is given and the target was seen, it receives the cells from start to target.
   bool Run(Cell* start, Cell* target, RoutePassRule rule, std::vector<Cell*>* route) {
-    const std::uint64_t stamp = ++stamp_;
+    const std::uint64_t stamp = ++*stamp_;
     Distances distances(*target);
     AppendOpen(start, stamp);
     Cell* current = start;
@@ -127,8 +131,10 @@ class RouteSearch {
     openList.push_back(cell);
   }
 
-  // Shared by all searches of a cell type: marks left by one search never match another's.
-  static inline std::uint64_t stamp_ = 0;
+  // Shared by all searches of a cell type (unless given): marks left by one search never
+  // match another's.
+  static inline std::uint64_t sharedStamps_ = 0;
+  std::uint64_t* stamp_ = &sharedStamps_;
 };
 
 }  // namespace Battle

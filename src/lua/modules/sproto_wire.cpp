@@ -3,36 +3,32 @@
 #include <bit>
 #include <cstring>
 
+#include "base/little_endian.h"
+
 namespace Korvel::Sproto {
 
 namespace {
 
 std::uint16_t ReadUint16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset + 2 > bytes.size()) throw WireError("truncated field word");
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  if (const auto value = ReadLittleEndian<std::uint16_t>(bytes, offset)) return *value;
+  throw WireError("truncated field word");
 }
 
 }  // namespace
 
 std::uint32_t ReadUint32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 4) throw WireError("truncated 32-bit value");
-  return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
+  if (const auto value = ReadLittleEndian<std::uint32_t>(bytes, offset)) return *value;
+  throw WireError("truncated 32-bit value");
 }
 
 std::uint64_t ReadUint64(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  if (offset > bytes.size() || bytes.size() - offset < 8) throw WireError("truncated 64-bit value");
-  return static_cast<std::uint64_t>(ReadUint32(bytes, offset)) |
-         (static_cast<std::uint64_t>(ReadUint32(bytes, offset + 4)) << 32);
+  if (const auto value = ReadLittleEndian<std::uint64_t>(bytes, offset)) return *value;
+  throw WireError("truncated 64-bit value");
 }
 
-void AppendUint32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
+void AppendUint32(std::string& out, std::uint32_t value) { AppendLittleEndian(out, value); }
 
-void AppendUint64(std::string& out, std::uint64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
+void AppendUint64(std::string& out, std::uint64_t value) { AppendLittleEndian(out, value); }
 
 StructReader::StructReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
   count_ = ReadUint16(bytes, 0);

@@ -1,9 +1,12 @@
 // "korvel.util.c": digests, Base64, UTF-8 length and substring, a millisecond clock.
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <span>
 
-#include <openssl/evp.h>
-
-#include "lua/modules/base64.h"
+#include "base/base64.h"
+#include "base/hex.h"
+#include "crypto/digest.h"
 #include "lua/modules/builtin_modules.h"
 #include "lua/modules/utf8_text.h"
 
@@ -17,31 +20,35 @@ std::string_view CheckText(lua_State* L, int index) {
   return {data, size};
 }
 
-int PushDigest(lua_State* L, const EVP_MD* type) {
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The digest's objects are gone before any Lua call that may raise an error.
+int PushDigest(lua_State* L, Crypto::DigestAlgorithm algorithm) {
   const std::string_view text = CheckText(L, 1);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &size, type, nullptr) != 1) {
-    return luaL_error(L, "digest failed");
+  char hex[2 * Crypto::kMaxDigestSize];
+  std::size_t size = 0;
+  try {
+    const auto digest = Crypto::ComputeDigest(algorithm, AsBytes(text));
+    ToHexInto(digest, hex);
+    size = 2 * digest.size();
+  } catch (const std::exception&) {
+    size = 0;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  char hex[2 * EVP_MAX_MD_SIZE];
-  for (unsigned int i = 0; i < size; ++i) {
-    hex[2 * i] = kHex[digest[i] >> 4];
-    hex[2 * i + 1] = kHex[digest[i] & 15];
-  }
-  lua_pushlstring(L, hex, 2 * size);
+  if (size == 0) return luaL_error(L, "digest failed");
+  lua_pushlstring(L, hex, size);
   return 1;
 }
 
-int Md5(lua_State* L) { return PushDigest(L, EVP_md5()); }
-int Sha1(lua_State* L) { return PushDigest(L, EVP_sha1()); }
+int Md5(lua_State* L) { return PushDigest(L, Crypto::DigestAlgorithm::MD5); }
+int Sha1(lua_State* L) { return PushDigest(L, Crypto::DigestAlgorithm::SHA1); }
 
 int Base64Encode(lua_State* L) {
   const std::string_view bytes = CheckText(L, 1);
   luaL_Buffer buffer;
-  const std::size_t size = Base64::EncodedSize(bytes.size());
-  Base64::Encode(bytes, luaL_buffinitsize(L, &buffer, size));
+  const std::size_t size = Base64EncodedSize(bytes.size());
+  Base64EncodeInto(AsBytes(bytes), luaL_buffinitsize(L, &buffer, size));
   luaL_pushresultsize(&buffer, size);
   return 1;
 }
@@ -49,9 +56,9 @@ int Base64Encode(lua_State* L) {
 int Base64Decode(lua_State* L) {
   const std::string_view text = CheckText(L, 1);
   luaL_Buffer buffer;
-  char* out = luaL_buffinitsize(L, &buffer, Base64::MaxDecodedSize(text.size()));
+  char* out = luaL_buffinitsize(L, &buffer, Base64MaxDecodedSize(text.size()));
   std::size_t badAt = 0;
-  const auto size = Base64::Decode(text, out, badAt);
+  const auto size = Base64DecodeInto(text, reinterpret_cast<std::uint8_t*>(out), badAt);
   if (!size) {
     lua_settop(L, 1);
     lua_pushnil(L);

@@ -1,5 +1,6 @@
-// Shared pieces of the battle field tests: a fresh engine world and battle state per test,
-// and probe units that record what the logic frame did to them.
+// Shared pieces of the battle field tests: a fresh engine world per test, which starts the
+// battle's process-wide state over (Battle::ResetBattleState runs on every new world), and
+// probe units that record what the logic frame did to them.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/field/battle_data.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/tower_ai.h"
@@ -17,25 +17,11 @@
 
 namespace BattleTest {
 
-// Empties the process-wide battle state so each test starts from a clean battle.
-inline void ResetBattleData() {
-  Battle::BattleData::List_Tower.clear();
-  Battle::BattleData::List_Bullet.clear();
-  Battle::BattleData::List_Enemy.clear();
-  Battle::BattleData::Release();
-  Battle::BattleData::FixFrameLen = 0.033f;
-}
-
 // A world and a clean battle for one test.
 struct BattleWorld {
   BattleWorld() {
-    ResetBattleData();
     Engine::Console::ClearEntries();
     runtime.emplace();
-  }
-  ~BattleWorld() {
-    ResetBattleData();
-    runtime.reset();
   }
   std::optional<Engine::Runtime> runtime;
 };

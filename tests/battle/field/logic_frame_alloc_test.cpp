@@ -32,7 +32,7 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 namespace {
 
 TEST(LogicFrameAllocationTest, RenderedFramesAllocateNothing) {
-  BattleTest::ResetBattleData();
+  BattleTest::BattleWorld world;
   auto battle = std::make_shared<Battle::BattleController>();
   battle->_FrameController = std::make_shared<Battle::FrameController>();
   battle->_FrameController->SetCallUnit(battle);
@@ -55,7 +55,6 @@ TEST(LogicFrameAllocationTest, RenderedFramesAllocateNothing) {
   const long during = allocations.load() - before;
   EXPECT_EQ(during, 0);
   EXPECT_EQ(fired, 100);
-  BattleTest::ResetBattleData();
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "battle/field/battle_test_support.h"
-#include "battle/field/field_components.h"
+#include "battle/field/battle_bind.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/map_field.h"
 #include "battle/field/table_fixture.h"

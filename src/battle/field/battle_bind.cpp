@@ -1,0 +1,32 @@
+#include "battle/field/battle_bind.h"
+
+#include "lua/bind/component_class.h"
+#include "lua/bind/engine_bind.h"
+
+namespace Battle {
+
+using Korvel::LuaBind::ComponentTarget;
+
+// Beside the classes they declare.
+void BindActions(lua_State* L);                       // actions_bind.cpp
+void DeclareBattleController(ComponentTarget target);  // battle_controller_bind.cpp
+void BindUnits(lua_State* L);                         // units/units_bind.cpp
+void DeclareHexGrid(ComponentTarget target);          // hexagon_bind.cpp
+void DeclareMap(ComponentTarget target);              // map_controller_bind.cpp
+
+void RegisterFieldComponents() {
+  Korvel::LuaBind::RegisterEngineComponents();
+  DeclareBattleController(ComponentTarget::Registry());
+  DeclareHexGrid(ComponentTarget::Registry());
+  DeclareMap(ComponentTarget::Registry());
+}
+
+void BindBattle(lua_State* L) {
+  BindActions(L);
+  DeclareBattleController(ComponentTarget::Lua(L));
+  BindUnits(L);
+  DeclareHexGrid(ComponentTarget::Lua(L));
+  DeclareMap(ComponentTarget::Lua(L));
+}
+
+}  // namespace Battle
