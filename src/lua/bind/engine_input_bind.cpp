@@ -49,7 +49,7 @@ void BindEngineInput(lua_State* L) {
       .Field("localPosition", &RaycastResult::localPosition)
       .Field("sortingOrder", &RaycastResult::sortingOrder)
       .Field("depth", &RaycastResult::depth);
-  Class<PointerEvent>(L, "Engine.PointerEventData")
+  Class<PointerEvent>(L, "Engine.PointerEvent")
       .Value()
       .Constructor<>()
       .Field("pointerId", &PointerEvent::pointerId)
