@@ -27,6 +27,14 @@ class EventNotes : public Component, public AnimationEventReceiver {
   std::vector<std::string>* log_;
 };
 
+// An animation event calling `functionName` at `time` seconds of its clip.
+AnimationEvent At(float time, const char* functionName) {
+  AnimationEvent event;
+  event.time = time;
+  event.functionName = functionName;
+  return event;
+}
+
 class AnimatorTest : public EngineTest {
  protected:
   AnimatorTest() {
@@ -34,9 +42,9 @@ class AnimatorTest : public EngineTest {
     object = SceneObject::Create("Panel");
     animator = object->AddComponent<Animator>();
     animator->states = {
-        {"Open", 0.5f, false, "Idle", {{.time = 0, .functionName = "Opening"}, {.time = 0.5f, .functionName = "Opened"}}},
-        {"Idle", 1.0f, true, "", {{.time = 0.25f, .functionName = "Blink"}}},
-        {"Close", 1.0f, false, "", {{.time = 0.6f, .functionName = "Fail"}, {.time = 0.6f, .functionName = "AfterFail"}}},
+        {"Open", 0.5f, false, "Idle", {At(0, "Opening"), At(0.5f, "Opened")}},
+        {"Idle", 1.0f, true, "", {At(0.25f, "Blink")}},
+        {"Close", 1.0f, false, "", {At(0.6f, "Fail"), At(0.6f, "AfterFail")}},
     };
     object->AddComponent<EventNotes>(log);
   }
