@@ -67,6 +67,14 @@ struct Field {
 
 std::size_t CellCount(int size) { return static_cast<std::size_t>(size) * (2 * size + 1) / 2; }
 
+// The map's cell count, and the time per cell.
+void CountCells(benchmark::State& state, int size) {
+  state.counters["cells"] = static_cast<double>(CellCount(size));
+  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
 void BM_LoadMap(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   table::MapDefine define = BattleTest::FieldMap(size, size);
@@ -85,10 +93,7 @@ void BM_LoadMap(benchmark::State& state) {
     Engine::Console::ClearEntries();
     state.ResumeTiming();
   }
-  state.counters["cells"] = static_cast<double>(CellCount(size));
-  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  CountCells(state, size);
 }
 
 void BM_CloneCellsOnly(benchmark::State& state) {
@@ -109,10 +114,7 @@ void BM_CloneCellsOnly(benchmark::State& state) {
     field.reset();
     state.ResumeTiming();
   }
-  state.counters["cells"] = static_cast<double>(CellCount(size));
-  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  CountCells(state, size);
 }
 
 // A built map of `size` (untimed), then `release` and the end of the frame that frees it.
@@ -138,10 +140,7 @@ void ReleaseMap(benchmark::State& state, Release release) {
     Engine::Console::ClearEntries();
     state.ResumeTiming();
   }
-  state.counters["cells"] = static_cast<double>(CellCount(size));
-  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  CountCells(state, size);
 }
 
 void BM_ReleaseMap(benchmark::State& state) {
