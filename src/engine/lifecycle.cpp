@@ -220,8 +220,7 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
     }
   }
   if (Transform* parent = root.transform_->parent_) {
-    auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
+    parent->RemoveChild(*root.transform_);
     root.transform_->parent_ = nullptr;
   } else {
     RemoveFromRoots(root);
