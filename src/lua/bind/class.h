@@ -175,6 +175,14 @@ class Class {
     detail::Record(*info_, name, MemberKind::Event, EventAccessor<T, E>::Signature());
     return *this;
   }
+  // A static multi-cast event: Cls.Name:Add(fn), Cls.Name:Remove(fn).
+  template <typename E>
+  Class& StaticEvent(const char* name, E* event) {
+    auto* accessor = Keep<StaticEventAccessor<E>>(name, event);
+    detail::AddAccessor(L_, *info_, name, accessor, true, false);
+    detail::Record(*info_, name, MemberKind::StaticEvent, EventOps<E>::Signature());
+    return *this;
+  }
   // A function slot: assign a function (or nil) to set it; reading gives it back.
   template <typename F>
   Class& Slot(const char* name, F T::*member) {

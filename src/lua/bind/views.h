@@ -4,6 +4,7 @@
 // instance it was read from) alive, and reports a destroyed owner as an error. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -252,6 +253,24 @@ struct StaticViewAccessor final : Accessor {
 // so Remove takes back the last subscription of that same function.
 EventKey KeyOfFunction(lua_State* L, int index);
 
+// A script function subscribed to an event. Once its environment is closed (the Lua
+// manager's reset), a raise does not call it but takes the subscription out, so an event that
+// outlives the environment (a static one, a survivor of scene changes) never reaches into a
+// closed state. It is only ever called from its event's own Invoke, so `event` is alive then.
+template <typename... A>
+struct EventSubscriber {
+  LuaFunction function;
+  Event<A...>* event;
+  std::shared_ptr<typename Event<A...>::SubscriptionId> id;
+  void operator()(A... args) const {
+    if (!function.Valid()) {
+      event->Remove(*id);
+      return;
+    }
+    function.Call<void>(args...);
+  }
+};
+
 template <typename E>
 struct EventOps;
 template <typename... A>
@@ -274,7 +293,8 @@ struct EventOps<Event<A...>> {
   static int Add(lua_State* L, void*) {
     E& event = Self(L);
     LuaFunction function = Stack<LuaFunction>::Get(L, 2, "Add");
-    event.Add(KeyOfFunction(L, 2), LuaCallback<void, A...>{std::move(function)});
+    auto id = std::make_shared<typename E::SubscriptionId>(0);
+    *id = event.Add(KeyOfFunction(L, 2), EventSubscriber<A...>{std::move(function), &event, id});
     return 0;
   }
   static int Remove(lua_State* L, void*) {
@@ -319,6 +339,20 @@ struct EventAccessor final : Accessor {
     return 1;
   }
   static std::string Signature() { return EventOps<E>::Signature(); }
+};
+
+// A static event: Cls.Name:Add(fn) on the class table.
+template <typename E>
+struct StaticEventAccessor final : Accessor {
+  E* event;
+  explicit StaticEventAccessor(E* e) : event(e) {}
+  static void* Locate(lua_State*, ViewLocation* location, int) { return location->fixed; }
+  static inline const char key = 0;
+  static void Make(lua_State* L) { EventMetatableBase::Make(L, Trampoline<EventOps<E>::Index>); }
+  int Get(lua_State* L) override {
+    PushView(L, ViewLocation{this, Locate, event}, 0, &key, Make);
+    return 1;
+  }
 };
 
 }  // namespace Korvel::LuaBind

@@ -49,6 +49,7 @@ struct Animal : std::enable_shared_from_this<Animal> {
   }
   Mood mood = Mood::Calm;
   static inline int Population = 2;
+  static inline Korvel::Event<std::string> OnBorn;
   static std::shared_ptr<Animal> Make(const std::string& name) {
     auto animal = std::make_shared<Animal>();
     animal->Name = name;
@@ -101,6 +102,7 @@ class BridgeTest : public ::testing::Test {
         .List("Numbers", &Animal::Numbers)
         .Map("Scores", &Animal::Scores)
         .StaticField("Population", &Animal::Population)
+        .StaticEvent("OnBorn", &Animal::OnBorn)
         .Static("Make", &Animal::Make);
     Class<Dog>(L, "Test.Dog").Base<Animal>().Constructor<>().Method("Fetch", &Dog::Fetch);
     Function(L, "Test.Animal.Twice", [](int n) { return 2 * n; });
@@ -295,6 +297,33 @@ TEST_F(BridgeTest, EventsAddRemoveAndRaise) {
     EXPECT_NE(std::string(error.what()).find("stack traceback"), std::string::npos);
   }
   EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(BridgeTest, StaticEventsAndSubscribersWhoseEnvironmentClosed) {
+  Animal::OnBorn.Clear();
+  Run(R"(
+    born = {}
+    local function f(name) born[#born + 1] = name end
+    Test.Animal.OnBorn:Add(f)
+    Test.Animal.OnBorn:Add(function(name) born[#born + 1] = name .. '!' end)
+    assert(Test.Animal.OnBorn.Count == 2)
+    assert(Test.Animal.OnBorn:Remove(f) and not Test.Animal.OnBorn:Remove(f))
+    Test.Animal.OnBorn:Add(f)
+  )");
+  Animal::OnBorn.Invoke("rex");
+  EXPECT_EQ(Eval<std::string>("table.concat(born, ',')"), "rex!,rex");
+
+  // The event outlives a second environment's subscriptions: once that state is closed,
+  // raising skips them and drops them, and the first environment's still run.
+  lua_State* other = NewState();
+  Class<Animal>(other, "Test.Animal").StaticEvent("OnBorn", &Animal::OnBorn);
+  RunChunk(other, "Test.Animal.OnBorn:Add(function() error('closed state reached') end)", "other");
+  EXPECT_EQ(Animal::OnBorn.Count(), 3u);
+  CloseState(other);
+  EXPECT_NO_THROW(Animal::OnBorn.Invoke("ada"));
+  EXPECT_EQ(Animal::OnBorn.Count(), 2u);
+  EXPECT_EQ(Eval<std::string>("table.concat(born, ',')"), "rex!,rex,ada!,ada");
+  Animal::OnBorn.Clear();
 }
 
 TEST_F(BridgeTest, SlotsHoldOneFunction) {
