@@ -1,10 +1,12 @@
 #include "core/launch/install.h"
 
+#include "analytics/analytics_bind.h"
 #include "assets/assets_bind.h"
 #include "audio/audio_bind.h"
 #include "audio/audio_settings.h"
 #include "battle/field/battle_bind.h"
 #include "core/core_bind.h"
+#include "lua/bind/component_class.h"
 #include "locale/locale_bind.h"
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_bind.h"
@@ -12,9 +14,13 @@
 #include "lua/lua_manager.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
+#include "package/update/package_update_bind.h"
 #include "ui/ui_bind.h"
 
 namespace Korvel {
+
+void DeclareGameLauncher(LuaBind::ComponentTarget target);  // game_launcher_bind.cpp
+
 namespace {
 
 void BindSystem(lua_State* L) {
@@ -28,6 +34,9 @@ void BindSystem(lua_State* L) {
   Network::BindNetwork(L);
   Battle::BindBattle(L);
   Locale::BindLocale(L);
+  Package::BindPackageUpdate(L);
+  BindAnalytics(L);
+  DeclareGameLauncher(LuaBind::ComponentTarget::Lua(L));
 }
 
 }  // namespace
@@ -42,6 +51,8 @@ void InstallSystem() {
   RegisterLuaComponents();
   Audio::RegisterAudioComponents();
   Battle::RegisterFieldComponents();
+  RegisterAnalyticsComponents();
+  DeclareGameLauncher(LuaBind::ComponentTarget::Registry());
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
 }
