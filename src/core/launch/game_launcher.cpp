@@ -94,6 +94,10 @@ void GameLauncher::NotifyQuitLua() {
 }
 
 Engine::Routine GameLauncher::DoLaunch() {
+  if (!Engine::Runtime::WorldReset.Contains(EventKey::Function(&ForgetInstallation))) {
+    Engine::Runtime::WorldReset.Add(&ForgetInstallation);
+  }
+  outcome_ = LaunchOutcome::Running;
   loadSceneFinished_ = false;
   waitForBootstrap_ = false;
   TrackLaunch("LoadMainSceneStart");
@@ -108,7 +112,10 @@ Engine::Routine GameLauncher::DoLaunch() {
   auto forceUpdate = std::make_shared<bool>(false);
   const auto noteForceUpdate = [forceUpdate](bool demanded) { *forceUpdate = demanded; };
   co_await CheckAppVersion(noteForceUpdate);
-  if (*forceUpdate) co_return;
+  if (*forceUpdate) {
+    outcome_ = LaunchOutcome::Stopped;
+    co_return;
+  }
 
   if (PackageConfig::EnablePackageMode) {
     TrackLaunch("ExtractPackage");
@@ -120,6 +127,7 @@ Engine::Routine GameLauncher::DoLaunch() {
     }
     if (!extractionError.empty()) {
       Log::Error("ExtractPackage Failed:", extractionError);
+      outcome_ = LaunchOutcome::Stopped;
       co_return;
     }
     TrackLaunch("UpdatePackage");
@@ -129,6 +137,7 @@ Engine::Routine GameLauncher::DoLaunch() {
     if (!*updated) {
       TrackLaunch("UpdatePackageFail");
       Log::Error("UpdatePackage Failed");
+      outcome_ = LaunchOutcome::Stopped;
       co_return;
     }
     TrackLaunch("UpdatePackageSucc");
@@ -224,6 +233,7 @@ void GameLauncher::OnMainSceneLoaded(const Engine::AssetHandle<Engine::SceneInst
   if (handle.Status() != Engine::AsyncOperationStatus::Succeeded) {
     TrackLaunch("LoadMainSceneFail");
     Log::Error("Load main scene failed:", handle.OperationException().message);
+    outcome_ = LaunchOutcome::Stopped;
     return;
   }
   TrackLaunch("LoadMainSceneSucc");
@@ -239,9 +249,6 @@ void GameLauncher::Bootstrap() {
       app->OnRestart.Add(&OnGameRestart);
       app->OnQuit.Add(&OnGameQuit);
     }
-    if (!Engine::Runtime::WorldReset.Contains(EventKey::Function(&ForgetInstallation))) {
-      Engine::Runtime::WorldReset.Add(&ForgetInstallation);
-    }
   });
   Engine::Scene& launchScene = Engine::SceneManager::ActiveScene();
   TrackLaunch("UnloadLaunchSceneStart");
@@ -255,6 +262,7 @@ Engine::Routine GameLauncher::FinishBootstrap(std::shared_ptr<Engine::AsyncOpera
   co_await unload;
   TrackLaunch("UnloadLaunchSceneFinish");
   CallMain("Start");
+  outcome_ = LaunchOutcome::MainStarted;
 }
 
 void GameLauncher::OnFontTextureRebuilt(const Engine::Font& font) {
@@ -280,6 +288,7 @@ void GameLauncher::OnGameQuit() {
 void GameLauncher::ForgetInstallation() {
   Engine::Font::textureRebuilt.Remove(&OnFontTextureRebuilt);
   onceFlag = false;
+  outcome_ = LaunchOutcome::Running;
 }
 
 }  // namespace Korvel

@@ -31,6 +31,11 @@
 
 namespace Korvel {
 
+// How the launch of the running world has gone: still under way (or not begun), "main".Start
+// called, or stopped — at a demanded application update, a failed extraction or update, or a
+// main scene that failed to load.
+enum class LaunchOutcome { Running, MainStarted, Stopped };
+
 class GameLauncher : public LaunchTarget {
  public:
   // The system-language value used when no saved choice applies (English).
@@ -67,6 +72,9 @@ class GameLauncher : public LaunchTarget {
   // caller.
   static void NotifyQuitLua();
 
+  // The outcome of the latest launch, for tools that run one (a new world starts Running).
+  static LaunchOutcome Outcome() { return outcome_; }
+
   // Whether the main scene loaded while the stages still ran, and whether the stages finished
   // while the main scene was still loading.
   bool LoadSceneFinished() const { return loadSceneFinished_; }
@@ -98,6 +106,7 @@ class GameLauncher : public LaunchTarget {
   Engine::AssetHandle<Engine::SceneInstance> mainScene_;
   // Guards the once-per-process installation in Bootstrap.
   static inline bool onceFlag = false;
+  static inline LaunchOutcome outcome_ = LaunchOutcome::Running;
 };
 
 }  // namespace Korvel

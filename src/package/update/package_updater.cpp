@@ -48,13 +48,35 @@ Engine::WebRequestOptions RequestOptions(std::uint64_t maxBytes, fs::path file =
   return options;
 }
 
+// Package downloads moving now; the rest wait for a free place.
+int activeDownloads = 0;
+
+int DownloadsAllowed() { return std::max(1, PackageConfig::DownloadsInFlightMax); }
+
+struct DownloadPlace {
+  DownloadPlace() { ++activeDownloads; }
+  ~DownloadPlace() { --activeDownloads; }
+  DownloadPlace(const DownloadPlace&) = delete;
+  DownloadPlace& operator=(const DownloadPlace&) = delete;
+};
+
 // One resource with its attempts: a failed or refused attempt publishes a tip and waits until
-// the end of the frame before the next.
+// the end of the frame before the next. With `placed`, each transfer waits for a free place
+// among the downloads in flight and gives it up once its bytes are in; the check that follows
+// (an MD5 on a worker thread) no longer holds it, so the next transfer overlaps it.
 Engine::Routine Download(std::string url, int retries, Engine::WebRequestOptions options, Verifier verify,
-                         std::shared_ptr<Outcome> outcome) {
+                         std::shared_ptr<Outcome> outcome, bool placed = false) {
   for (int attempt = 1; attempt <= retries; ++attempt) {
-    const auto request = WebRequest::Get(url, options);
-    co_await request;
+    while (placed && activeDownloads >= DownloadsAllowed()) {
+      co_await Engine::WaitUntil{[] { return activeDownloads < DownloadsAllowed(); }};
+    }
+    WebRequest::Pointer request;
+    {
+      std::optional<DownloadPlace> place;
+      if (placed) place.emplace();
+      request = WebRequest::Get(url, options);
+      co_await request;
+    }
     auto refusal = std::make_shared<std::string>(request->Succeeded() ? "" : request->Error());
     if (refusal->empty() && verify) co_await verify(*request, refusal);
     if (refusal->empty()) {
@@ -91,43 +113,25 @@ Engine::Routine VerifyPackage(fs::path part, fs::path destination, std::string m
   if (!refusal->empty()) fs::remove(part, error);
 }
 
-// Package downloads moving now; the rest wait for a free place.
-int activeDownloads = 0;
-
-int DownloadsAllowed() { return std::max(1, PackageConfig::DownloadsInFlightMax); }
-
-struct DownloadPlace {
-  DownloadPlace() { ++activeDownloads; }
-  ~DownloadPlace() { --activeDownloads; }
-  DownloadPlace(const DownloadPlace&) = delete;
-  DownloadPlace& operator=(const DownloadPlace&) = delete;
-};
-
 std::shared_ptr<PackageUpdater::Counters> lastCounters = std::make_shared<PackageUpdater::Counters>();
 
 // One changed package: downloaded into place, then counted.
 Engine::Routine DownloadPackage(std::string url, std::string name, std::string md5,
                                 std::shared_ptr<PackageUpdater::Counters> counters) {
-  while (activeDownloads >= DownloadsAllowed()) {
-    co_await Engine::WaitUntil{[] { return activeDownloads < DownloadsAllowed(); }};
-  }
   bool succeeded = false;
-  {
-    const DownloadPlace place;
-    const fs::path destination = PackageExtractor::DataPackageDirectory() / name;
-    fs::path part = destination;
-    part += ".part";
-    try {
-      auto outcome = std::make_shared<Outcome>();
-      Verifier verify = [part, destination, md5](const WebRequest&, std::shared_ptr<std::string> refusal) {
-        return VerifyPackage(part, destination, md5, std::move(refusal));
-      };
-      co_await Download(std::move(url), PackageConfig::DownloadRetriesMax,
-                        RequestOptions(PackageConfig::DownloadBytesMax, part), verify, outcome);
-      succeeded = outcome->request != nullptr;
-    } catch (const std::exception& failure) {
-      Log::Error("Download of package", name, "failed:", failure.what());
-    }
+  const fs::path destination = PackageExtractor::DataPackageDirectory() / name;
+  fs::path part = destination;
+  part += ".part";
+  try {
+    auto outcome = std::make_shared<Outcome>();
+    Verifier verify = [part, destination, md5](const WebRequest&, std::shared_ptr<std::string> refusal) {
+      return VerifyPackage(part, destination, md5, std::move(refusal));
+    };
+    co_await Download(std::move(url), PackageConfig::DownloadRetriesMax,
+                      RequestOptions(PackageConfig::DownloadBytesMax, part), verify, outcome, true);
+    succeeded = outcome->request != nullptr;
+  } catch (const std::exception& failure) {
+    Log::Error("Download of package", name, "failed:", failure.what());
   }
   if (!succeeded) {
     ++counters->failedCount;

@@ -161,7 +161,7 @@ class UpdateTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (handle.IsRunning() && std::chrono::steady_clock::now() < end) {
       runtime.Step();
-      if (Engine::WebRequest::InFlightCount() > 0) Engine::WebRequest::SleepWhileTransferring(0.0005);
+      Engine::WebRequest::WaitForTransfers(0.05);
     }
     EXPECT_FALSE(handle.IsRunning()) << "the routine did not end in time";
     return handle.Status();
