@@ -13,7 +13,6 @@
 //                            each file through a temporary and a rename, a frame per file) against
 //                            std::filesystem::copy_file of the same files (goal: at most 1.5).
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +38,7 @@
 #include "package/update/package_extractor.h"
 #include "package/update/package_updater.h"
 #include "serve/content_server.h"
+#include "support/plain_download.h"
 
 namespace {
 
@@ -135,47 +135,18 @@ double UpdateOnce(int inFlight) {
   return Milliseconds(start, end);
 }
 
-std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
-}
-
-// The limit: one multi handle, `inFlight` transfers at a time, each body written to its file.
+// The limit: the same downloads, as many in flight, each body written to its file.
 double PlainDownloadOnce(int inFlight) {
   auto& fixture = TheFixture();
   fs::remove_all(fixture.plain);
   fs::create_directories(fixture.plain);
+  std::vector<fs::path> files;
+  for (const auto& name : fixture.names) files.push_back(fixture.plain / name);
   const auto start = Clock::now();
-  CURLM* multi = curl_multi_init();
-  std::size_t next = 0, done = 0;
-  auto begin = [&] {
-    CURL* easy = curl_easy_init();
-    std::FILE* file = std::fopen((fixture.plain / fixture.names[next]).c_str(), "wb");
-    curl_easy_setopt(easy, CURLOPT_URL, fixture.urls[next].c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, file);
-    curl_multi_add_handle(multi, easy);
-    ++next;
-  };
-  for (int i = 0; i < inFlight && next < fixture.urls.size(); ++i) begin();
-  while (done < fixture.urls.size()) {
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      if (message->data.result != CURLE_OK) throw std::runtime_error(curl_easy_strerror(message->data.result));
-      char* file = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &file);
-      std::fclose(reinterpret_cast<std::FILE*>(file));
-      curl_multi_remove_handle(multi, message->easy_handle);
-      curl_easy_cleanup(message->easy_handle);
-      ++done;
-      if (next < fixture.urls.size()) begin();
-    }
-    if (done < fixture.urls.size()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  if (Korvel::Bench::PlainDownload(fixture.urls, static_cast<std::size_t>(inFlight), files) !=
+      kPackageCount * kPackageSize) {
+    throw std::runtime_error("short download");
   }
-  curl_multi_cleanup(multi);
   return Milliseconds(start, Clock::now());
 }
 

@@ -2,16 +2,13 @@
 // never held up), the login and the properties, and the JSON payloads of the scripts.
 #include "analytics/analytics_mgr.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <regex>
 
 #include "analytics/dynamic_prop.h"
 #include "analytics/local_time.h"
 #include "analytics_test_support.h"
 #include "package/package_config.h"
+#include "support/loopback_listener.h"
 
 namespace Korvel::Testing {
 namespace {
@@ -31,28 +28,6 @@ class RecordingLauncher : public LaunchTarget {
     calls.push_back("Launch");
     trackerReadyAtLaunch = tracker && tracker->Initialized() && tracker->UserProperties().contains("user_last_login_time");
   }
-};
-
-// A listening socket on a free loopback port.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd_, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() { ::close(fd_); }
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
 };
 
 class AnalyticsMgrTest : public AnalyticsTest {
@@ -80,7 +55,7 @@ class AnalyticsMgrTest : public AnalyticsTest {
   }
 
   std::vector<std::string> saved;
-  Listener listening;
+  LoopbackListener listening;
   const std::string dead = "127.0.0.1:1";
 };
 

@@ -1,29 +1,16 @@
 // The launch's classes from Lua: PackageNotify's events and progress, routine operations that
 // hand back their handle, copies that stay inside their directories, and AnalyticsMgr.
 #include "launch_test_support.h"
-#include "lua/lua_manager.h"
+#include "lua/lua_runtime_fixture.h"
 
 namespace Korvel::Testing {
 namespace {
 
 using ::testing::HasSubstr;
 
-class LaunchBindingsTest : public LaunchTest {
+class LaunchBindingsTest : public LaunchTest, protected ScriptCalls {
  protected:
-  LuaEnvironment& Env() { return *LuaManager::Instance()->LuaEnv(); }
-  void Run(const std::string& code) { Env().DoString(code, "test"); }
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const LuaBind::LuaError& error) {
-      return error.what();
-    }
-    return "no error";
-  }
-  template <typename T>
-  T Global(const std::string& name) {
-    return Env().Global().Get<T>(name);
-  }
+  using ScriptCalls::Run;  // not the test's own Run
 };
 
 TEST_F(LaunchBindingsTest, PackageNotifyRaisesItsEventsInScripts) {
