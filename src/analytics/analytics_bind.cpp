@@ -21,6 +21,7 @@ using Json = nlohmann::ordered_json;
 void DeclareAnalyticsTracker(ComponentTarget target) {
   ComponentClass<AnalyticsTracker>(target, "Korvel.AnalyticsTracker")
       .Base<Engine::Component>()
+      .StaticProperty("Instance", [] { return AnalyticsTracker::Instance(); })
       .Authored("AppId", &AnalyticsTracker::AppId)
       .Authored("ServerUrl", &AnalyticsTracker::ServerUrl)
       .Authored("FlushInterval", &AnalyticsTracker::FlushInterval)

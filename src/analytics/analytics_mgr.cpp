@@ -60,6 +60,8 @@ Json IntList(const std::string& text, const std::string& name) {
 }  // namespace
 
 Engine::Routine AnalyticsMgr::Init(Engine::Ref<Korvel::AnalyticsTracker> api, Engine::Ref<Korvel::LaunchTarget> launcher) {
+  // A launch scene loaded again brings a copy of the tracker that gives way to the running one.
+  if (api && !api->IsSingletonInstance()) api = Korvel::AnalyticsTracker::Instance();
   Instance = api;
   const std::vector<std::string> servers = serverList;
   std::string preferred = servers.size() > 1 ? servers[1] : servers.empty() ? "" : servers[0];

@@ -40,7 +40,8 @@ class AnalyticsMgr {
   // Wall-clock seconds Init gives each server's ping.
   static inline float PingTimeoutSeconds = 1;
 
-  // The start-up, a routine on the launcher: pings each server in order (the fastest answer
+  // The start-up, a routine on the launcher (`api` may be a copy of the running tracker that
+  // a reloaded launch scene brought: the running one is used): pings each server in order (the fastest answer
   // wins; without one the second stays), points the tracker at "http://" + that address,
   // starts it, logs in with its distinct id (also handed to launcher.SetAccount), clears the
   // super properties, enables the automatic events, RecordLogin, SetSuperProperties — and then

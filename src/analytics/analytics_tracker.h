@@ -9,7 +9,9 @@
 // once" keeps the first value across launches.
 //
 // Before Init, and when Init could not open its files, records are kept in memory and still
-// sent. Main thread only.
+// sent. The tracker is a single-instance component: it survives scene changes, and a copy
+// that a reloaded launch scene brings gives way to the one already running (with the
+// single-instance warning). Main thread only.
 #pragma once
 
 #include <chrono>
@@ -21,7 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analytics/analytics_queue.h"
-#include "engine/component.h"
+#include "core/singleton_behaviour.h"
 #include "engine/routine.h"
 
 namespace Korvel {
@@ -33,7 +35,7 @@ class DynamicSuperPropertiesProvider {
   virtual nlohmann::ordered_json GetDynamicSuperProperties() = 0;
 };
 
-class AnalyticsTracker : public Engine::Component {
+class AnalyticsTracker : public SingletonBehaviour<AnalyticsTracker> {
  public:
   using Json = nlohmann::ordered_json;
   using TimePoint = std::chrono::system_clock::time_point;

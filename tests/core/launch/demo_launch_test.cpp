@@ -67,6 +67,7 @@ TEST(DemoLaunchTest, TheDemoLaunchesThroughKorvelServeToMainStart) {
   const std::string batches((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
   EXPECT_THAT(batches, HasSubstr(R"("event":"app_start")"));
   EXPECT_THAT(batches, HasSubstr(R"("user_channel":"测试")"));
+  EXPECT_THAT(batches, HasSubstr(R"("event":"game_start")")) << "tracked by main.Start, after the launch scene is gone";
 }
 
 }  // namespace

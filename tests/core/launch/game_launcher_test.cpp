@@ -160,6 +160,8 @@ TEST_F(LaunchTest, ARestartResetsTheSystemAndLaunchesAgainWithoutInstallingTwice
   EXPECT_EQ(app->OnRestart.Count(), 1u);
   EXPECT_EQ(app->OnQuit.Count(), 1u);
   LuaManager::Instance()->LuaEnv()->DoString("leftover = 1", "test");
+  const auto tracker = AnalyticsMgr::Instance;
+  ASSERT_TRUE(tracker) << "the tracker outlives the launch scene";
   Engine::Console::ClearEntries();
 
   app->Restart();
@@ -170,6 +172,9 @@ TEST_F(LaunchTest, ARestartResetsTheSystemAndLaunchesAgainWithoutInstallingTwice
                                    "Bootstrap", "UnloadLaunchSceneStart", "UnloadLaunchSceneFinish",
                                    "main.Start Hello"));
   EXPECT_EQ(app->OnRestart.Count(), 1u) << "Bootstrap subscribes once per process";
+  EXPECT_EQ(AnalyticsMgr::Instance, tracker) << "the reloaded scene's copy gave way to the running tracker";
+  EXPECT_THAT(Texts(Engine::ConsoleEntryKind::Warning),
+              Contains(HasSubstr("Korvel.AnalyticsTracker (Singleton) already exists")));
   EXPECT_EQ(app->OnQuit.Count(), 1u);
   EXPECT_EQ(LuaManager::Instance()->LuaEnv()->Global().Get<std::optional<int>>("leftover"), std::nullopt)
       << "the Lua environment was reset";

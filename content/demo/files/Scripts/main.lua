@@ -5,6 +5,7 @@ local main = {}
 function main.Start()
   Korvel.Log.Info("main: Start (content " .. Korvel.Package.PackageConfig.Version .. ", locale "
                   .. Korvel.Locale.Localization.LocaleCode .. ")")
+  AnalyticsMgr.TrackEvent("game_start", '{"locale": "' .. Korvel.Locale.Localization.LocaleCode .. '"}')
 end
 
 function main.Quit()
