@@ -187,7 +187,7 @@ void BattleController::LoadEnemy(Engine::Vector3 startpos, Engine::Vector3 endpo
         }
         BattleData::List_Enemy.push_back(enemy);
         self.enemyNum += 1;
-        self.Journal.EnemyEntered(*enemy);
+        self.Journal.EnemyEntered(*enemy, spawn);
       });
 }
 

@@ -20,8 +20,8 @@ struct BattleJournal {
   Korvel::Event<std::int32_t> WaveStarted;
   // The spawn check released `spawn` of wave `wave`.
   Korvel::Event<const MonsterOnSpwan&, std::int32_t> SpawnReleased;
-  // The spawner created `enemy`, set up and in the enemy list.
-  Korvel::Event<const EnemyAI&> EnemyEntered;
+  // The spawner created `enemy` for `spawn`, set up and in the enemy list.
+  Korvel::Event<const EnemyAI&, const MonsterOnSpwan&> EnemyEntered;
   // A released enemy of wave `wave` could not be created (its model failed to load, or its
   // set-up met a data error, told in `error`); it is counted as having left play.
   Korvel::Event<const MonsterOnSpwan&, std::int32_t, const std::string&> EnemyLost;

@@ -31,8 +31,9 @@ struct WavesTest : BattleTest::BattleFixture {
     battle->Journal.SpawnReleased.Add([this](const Battle::MonsterOnSpwan& spawn, std::int32_t wave) {
       releases.push_back({battle->LogicFrameCount, spawn.MonsterId, spawn.PathID, wave});
     });
-    battle->Journal.EnemyEntered.Add(
-        [this](const Battle::EnemyAI& enemy) { entered.push_back(enemy.UnitObj->Name()); });
+    battle->Journal.EnemyEntered.Add([this](const Battle::EnemyAI& enemy, const Battle::MonsterOnSpwan&) {
+      entered.push_back(enemy.UnitObj->Name());
+    });
   }
 
   // A second route along the third row, fed by PoolB.
