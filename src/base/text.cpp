@@ -80,6 +80,39 @@ std::string FormatList(std::string_view format, std::span<const std::string> arg
   return out;
 }
 
+std::optional<std::string> TryFormatList(std::string_view format, std::span<const std::string> args) {
+  std::string out;
+  out.reserve(format.size() + 16);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '}') {
+      if (i + 1 >= format.size() || format[i + 1] != '}') return std::nullopt;
+      out += '}';
+      ++i;
+      continue;
+    }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '{') {
+      out += '{';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::size_t index = 0;
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9' && j - i <= 9) {
+      index = index * 10 + static_cast<std::size_t>(format[j] - '0');
+      ++j;
+    }
+    if (j == i + 1 || j >= format.size() || format[j] != '}' || index >= args.size()) return std::nullopt;
+    out += args[index];
+    i = j;
+  }
+  return out;
+}
+
 std::string JoinList(std::string_view separator, std::span<const std::string> parts) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

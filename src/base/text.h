@@ -57,6 +57,11 @@ inline std::string ToText(std::nullptr_t) { return {}; }
 // index has no argument, or any other brace, is kept as it stands.
 std::string FormatList(std::string_view format, std::span<const std::string> args);
 
+// Fills "{n}" with args[n] as FormatList does, but refuses what FormatList lets stand: none
+// when a placeholder's index has no argument, or a brace is neither part of a "{n}" nor
+// doubled ("{{", "}}").
+std::optional<std::string> TryFormatList(std::string_view format, std::span<const std::string> args);
+
 template <typename... Args>
 std::string Format(std::string_view format, const Args&... args) {
   const std::string texts[] = {std::string(), ToText(args)...};

@@ -23,6 +23,28 @@ TEST(Text, FormatFillsNumberedPlaceholders) {
   for (const auto& c : cases) EXPECT_EQ(Format(c.format, "a", 1), c.expected) << c.format;
 }
 
+TEST(Text, TryFormatRefusesWhatFormatKeeps) {
+  const std::string args[] = {"a", "1"};
+  struct Case {
+    std::string format;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"{0} {1}", "a 1"},
+      {"{{0}} }}", "{0} }"},
+      {"plain", "plain"},
+      {"", ""},
+      {"{2}", std::nullopt},       // no such argument
+      {"{x}", std::nullopt},       // not a placeholder
+      {"{0", std::nullopt},        // unclosed
+      {"a {", std::nullopt},       // lone opening brace at the end
+      {"a } b", std::nullopt},     // lone closing brace
+      {"{}", std::nullopt},
+      {"{0:N0}", std::nullopt},    // no format specifiers
+  };
+  for (const auto& c : cases) EXPECT_EQ(TryFormatList(c.format, args), c.expected) << c.format;
+}
+
 TEST(Text, TextFormsOfValues) {
   EXPECT_EQ(ToText(0.033f), "0.033");
   EXPECT_EQ(ToText(2.0f), "2");

@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "network/handshake_packet.h"
 #include "network/server_session.h"
@@ -294,23 +292,13 @@ TEST(TransportFaults, MisbehavingPeers) {
     std::optional<Behaviour> behaviour;  // none: nothing listens
     std::string answer;                  // what a kSendGarbage peer answers
     std::vector<Type> expected;
-    const char* reason;  // part of the kDisconnected's reason; alternatives split by '|'
-  };
-  const auto reasonMatches = [](const std::string& reason, std::string_view expected) {
-    for (std::size_t from = 0; from <= expected.size();) {
-      const std::size_t bar = std::min(expected.find('|', from), expected.size());
-      if (reason.find(expected.substr(from, bar - from)) != std::string::npos) return true;
-      from = bar + 1;
-    }
-    return false;
+    const char* reason;  // part of the kDisconnected's reason
   };
   const std::vector<Type> closed{Type::kConnected, Type::kDisconnected};
   const char* late = "did not complete the session handshake within 100 ms";
   const Case cases[] = {
       {"refused", std::nullopt, "", {Type::kDisconnected}, "refused"},
-      // A close that meets our queued write may arrive as a reset instead.
-      {"closes at once", Behaviour::kCloseAtOnce, "", closed,
-       "closed by the server|Connection reset by peer"},
+      {"closes at once", Behaviour::kCloseAtOnce, "", closed, "closed by the server"},
       {"a packet that is no new-session answer", Behaviour::kSendGarbage,
        std::string("\x00\x05hello and more", 16), closed, "new-session answer is malformed"},
       {"an answer of length 0", Behaviour::kSendGarbage, std::string("\x00\x00", 2), closed,
@@ -332,7 +320,7 @@ TEST(TransportFaults, MisbehavingPeers) {
       log.Settle();
       EXPECT_EQ(log.types, c.expected) << c.name;
       ASSERT_EQ(log.reasons.size(), 1u) << c.name;
-      EXPECT_TRUE(reasonMatches(log.reasons[0], c.reason)) << c.name << ": " << log.reasons[0];
+      EXPECT_NE(log.reasons[0].find(c.reason), std::string::npos) << c.name << ": " << log.reasons[0];
       EXPECT_TRUE(log.received.empty()) << c.name;
       EXPECT_EQ(transport.Handshakes(), 0u) << c.name;
       EXPECT_EQ(transport.Unsent(), 6u) << c.name << ": the queued bytes wait for a session";

@@ -21,6 +21,7 @@ using Korvel::LuaBind::Class;
 using Korvel::LuaBind::ComponentClass;
 using Korvel::LuaBind::ComponentTarget;
 using Korvel::LuaBind::Enum;
+using Korvel::LuaBind::NotNil;
 using Korvel::LuaBind::Of;
 
 void DeclareBattleController(ComponentTarget target) {
@@ -135,18 +136,18 @@ void DeclareBattleController(ComponentTarget target) {
         .Method("World2UIPosition", &BattleController::World2UIPosition);
     Class<BattleData>(L, "Battle.BattleData")
         .StaticField("GameLogicFrame", &BattleData::GameLogicFrame)
-        .StaticList("List_Tower", &BattleData::List_Tower)
-        .StaticList("List_Bullet", &BattleData::List_Bullet)
-        .StaticList("List_Enemy", &BattleData::List_Enemy)
+        .StaticList("List_Tower", &BattleData::List_Tower, NotNil)
+        .StaticList("List_Bullet", &BattleData::List_Bullet, NotNil)
+        .StaticList("List_Enemy", &BattleData::List_Enemy, NotNil)
         .StaticField("FixFrameLen", &BattleData::FixFrameLen)
-        .StaticField("_ActionMainManager", &BattleData::_ActionMainManager)
+        .StaticField("_ActionMainManager", &BattleData::_ActionMainManager, NotNil)
         .Static("Release", &BattleData::Release)
         .Static("SeedRandom", &BattleData::SeedRandom);
   }
   ComponentClass<BattleUpdate>(target, "Battle.BattleUpdate")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return BattleUpdate::Instance; })
-      .Field("_BattleController", &BattleUpdate::_BattleController)
+      .Field("_BattleController", &BattleUpdate::_BattleController, NotNil)
       .Authored("Mask", &BattleUpdate::Mask)
       .Method("CheckTowerSelect", &BattleUpdate::CheckTowerSelect);
 }

@@ -9,6 +9,7 @@ namespace Battle {
 
 using Korvel::LuaBind::Class;
 using Korvel::LuaBind::Enum;
+using Korvel::LuaBind::NotNil;
 
 void BindEnemyBuffs(lua_State* L) {
   Enum<EnumBuffType>(L, "Battle.EnumBuffType")
@@ -40,7 +41,7 @@ void BindEnemyBuffs(lua_State* L) {
           "EnemyInfo", [](const EnemyBuff& buff) { return buff.EnemyInfo.lock(); },
           [](EnemyBuff& buff, const std::shared_ptr<EnemyAI>& enemy) { buff.EnemyInfo = enemy; })
       .Map("BurnbuffDic", &EnemyBuff::BurnbuffDic)
-      .List("BurnList", &EnemyBuff::BurnList)
+      .List("BurnList", &EnemyBuff::BurnList, NotNil)
       .Field("SlowDownBuff", &EnemyBuff::SlowDownBuff)
       .Field("DizzyBuff", &EnemyBuff::DizzyBuff)
       .Field("TimeBuffCount", &EnemyBuff::TimeBuffCount)

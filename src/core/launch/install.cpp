@@ -5,6 +5,7 @@
 #include "audio/audio_settings.h"
 #include "battle/field/battle_bind.h"
 #include "core/core_bind.h"
+#include "locale/locale_bind.h"
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_bind.h"
 #include "lua/lua_environment.h"
@@ -26,6 +27,7 @@ void BindSystem(lua_State* L) {
   Audio::BindAudio(L);
   Network::BindNetwork(L);
   Battle::BindBattle(L);
+  Locale::BindLocale(L);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const char* ToString(MemberKind kind) {
     case MemberKind::StaticProperty: return "static property";
     case MemberKind::ReadOnlyStaticProperty: return "readonly static property";
     case MemberKind::Event: return "event";
+    case MemberKind::StaticEvent: return "static event";
     case MemberKind::Slot: return "slot";
     case MemberKind::List: return "list";
     case MemberKind::Map: return "map";

@@ -40,6 +40,7 @@ enum class MemberKind {
   StaticProperty,
   ReadOnlyStaticProperty,
   Event,
+  StaticEvent,
   Slot,
   List,
   Map,

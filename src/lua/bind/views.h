@@ -4,6 +4,7 @@
 // instance it was read from) alive, and reports a destroyed owner as an error. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,6 +30,8 @@ void PushView(lua_State* L, ViewLocation location, int ownerIndex, const void* k
 void* LocateView(lua_State* L);
 // Pushes the owner instance stored with the view at `viewIndex`.
 void PushViewOwner(lua_State* L, int viewIndex);
+// Throws when the view at index 1 is of a list that refuses nil and the value at `value` is nil.
+void RefuseNilElement(lua_State* L, int value);
 
 template <typename C>
 struct ViewTraits;
@@ -79,13 +82,17 @@ struct ListOps {
     }
     return 0;
   }
+  static E Element(lua_State* L, int i, const char* what) {
+    if constexpr (Nilable<E>::value) RefuseNilElement(L, i);
+    return Stack<E>::Get(L, i, what);
+  }
   static int NewIndex(lua_State* L, void*) {
     C& list = Self(L);
     const lua_Integer n = IndexOf(L, 2);
     if (n < 1 || n > static_cast<lua_Integer>(list.size()) + 1) {
       throw LuaError("list index " + TypeNameOf(L, 2) + " out of range 1.." + std::to_string(list.size() + 1));
     }
-    E value = Stack<E>::Get(L, 3, "list element");
+    E value = Element(L, 3, "list element");
     if (n == static_cast<lua_Integer>(list.size()) + 1) list.push_back(std::move(value));
     else list[static_cast<size_t>(n - 1)] = std::move(value);
     return 0;
@@ -99,7 +106,7 @@ struct ListOps {
   }
   static int Add(lua_State* L, void*) {
     C& list = Self(L);
-    list.push_back(Stack<E>::Get(L, 2, "Add"));
+    list.push_back(Element(L, 2, "Add"));
     return 0;
   }
   static int Clear(lua_State* L, void*) {
@@ -211,6 +218,8 @@ struct ViewMetatable {
 
 template <typename T, typename C>
 struct ViewAccessor final : Accessor {
+  using Container = C;
+  static constexpr bool kInstance = true;
   C T::*member;
   explicit ViewAccessor(C T::*m) : member(m) {}
   static void* Locate(lua_State* L, ViewLocation* location, int viewIndex) {
@@ -229,6 +238,8 @@ struct ViewAccessor final : Accessor {
 
 template <typename C>
 struct StaticViewAccessor final : Accessor {
+  using Container = C;
+  static constexpr bool kInstance = false;
   C* container;
   explicit StaticViewAccessor(C* c) : container(c) {}
   static void* Locate(lua_State*, ViewLocation* location, int) { return location->fixed; }
@@ -241,6 +252,24 @@ struct StaticViewAccessor final : Accessor {
 // Events: a view with Add(fn) and Remove(fn). A script function is its own subscriber key,
 // so Remove takes back the last subscription of that same function.
 EventKey KeyOfFunction(lua_State* L, int index);
+
+// A script function subscribed to an event. Once its environment is closed (the Lua
+// manager's reset), a raise does not call it but takes the subscription out, so an event that
+// outlives the environment (a static one, a survivor of scene changes) never reaches into a
+// closed state. It is only ever called from its event's own Invoke, so `event` is alive then.
+template <typename... A>
+struct EventSubscriber {
+  LuaFunction function;
+  Event<A...>* event;
+  std::shared_ptr<typename Event<A...>::SubscriptionId> id;
+  void operator()(A... args) const {
+    if (!function.Valid()) {
+      event->Remove(*id);
+      return;
+    }
+    function.Call<void>(args...);
+  }
+};
 
 template <typename E>
 struct EventOps;
@@ -264,7 +293,8 @@ struct EventOps<Event<A...>> {
   static int Add(lua_State* L, void*) {
     E& event = Self(L);
     LuaFunction function = Stack<LuaFunction>::Get(L, 2, "Add");
-    event.Add(KeyOfFunction(L, 2), LuaCallback<void, A...>{std::move(function)});
+    auto id = std::make_shared<typename E::SubscriptionId>(0);
+    *id = event.Add(KeyOfFunction(L, 2), EventSubscriber<A...>{std::move(function), &event, id});
     return 0;
   }
   static int Remove(lua_State* L, void*) {
@@ -309,6 +339,20 @@ struct EventAccessor final : Accessor {
     return 1;
   }
   static std::string Signature() { return EventOps<E>::Signature(); }
+};
+
+// A static event: Cls.Name:Add(fn) on the class table.
+template <typename E>
+struct StaticEventAccessor final : Accessor {
+  E* event;
+  explicit StaticEventAccessor(E* e) : event(e) {}
+  static void* Locate(lua_State*, ViewLocation* location, int) { return location->fixed; }
+  static inline const char key = 0;
+  static void Make(lua_State* L) { EventMetatableBase::Make(L, Trampoline<EventOps<E>::Index>); }
+  int Get(lua_State* L) override {
+    PushView(L, ViewLocation{this, Locate, event}, 0, &key, Make);
+    return 1;
+  }
 };
 
 }  // namespace Korvel::LuaBind
