@@ -11,8 +11,11 @@
 #include "battle/field/map_controller.h"
 #include "battle/field/scene_clone.h"
 #include "battle/field/table_text.h"
+#include "engine/canvas.h"
 #include "engine/console.h"
+#include "engine/rect_transform_utility.h"
 #include "engine/scene_object.h"
+#include "engine/text.h"
 #include "table/config.h"
 
 namespace Battle {
@@ -159,10 +162,26 @@ void BattleController::ShowUICrit(std::int32_t number, Engine::Vector3 position)
         if (auto* rect = dynamic_cast<Engine::RectTransform*>(&crit->transform())) {
           rect->SetAnchoredPosition(self.World2UIPosition(position) + scatter);
         }
+        if (Engine::Transform* label = crit->transform().Find("Text")) {
+          if (auto text = label->sceneObject().GetComponent<Engine::Text>()) {
+            text->SetText(std::to_string(number));
+          }
+        }
         DisposeObject(crit, 2.0f);
       });
 }
 
-Engine::Vector2 BattleController::World2UIPosition(Engine::Vector3) { return Engine::Vector2::zero(); }
+Engine::Vector2 BattleController::World2UIPosition(Engine::Vector3 position) {
+  Engine::RectTransform* root = Trans_Crit.Get();
+  if (root == nullptr) return Engine::Vector2::zero();
+  const Engine::Camera* camera = nullptr;
+  if (Engine::Ref<Engine::SceneObject> canvasObject = Engine::SceneObject::Find("Canvas")) {
+    if (auto canvas = canvasObject->GetComponent<Engine::Canvas>()) camera = canvas->EventCamera();
+  }
+  Engine::Vector2 local;
+  Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*root, {position.x, position.y},
+                                                                   camera, local);
+  return local;
+}
 
 }  // namespace Battle

@@ -16,6 +16,7 @@
 #include "engine/animation.h"
 #include "engine/camera.h"
 #include "engine/console.h"
+#include "engine/image.h"
 #include "engine/rect_transform.h"
 #include "engine/tween.h"
 #include "table/config.h"
@@ -71,6 +72,23 @@ void MapController::DropRes(Engine::Vector3 pos, std::int32_t itemId, std::int32
         item->transform().SetLocalScale(Engine::Vector3::one() * kIconStartScale);
         ShowChild(*item, "Item", material);
         ShowChild(*item, "Unit", !material);
+        const std::vector<std::string> parts = Korvel::Split(icon, '&');
+        if (parts.size() >= 2) {
+          const std::string sprite = parts[1];
+          AddressableManager::LoadSpriteAsync(parts[0]).Completed().Add(
+              item, [sprite](Engine::SceneObject& shown, const auto& atlas) {
+                if (!atlas.Result()) return;
+                const auto picture = atlas.Result()->GetSprite(sprite);
+                if (!picture) return;
+                for (const char* name : {"Item", "Unit"}) {
+                  if (Engine::Transform* child = shown.transform().Find(name)) {
+                    if (auto image = child->sceneObject().GetComponent<Engine::Image>()) {
+                      image->SetSprite(picture);
+                    }
+                  }
+                }
+              });
+        }
         self.StartRoutine(self.MovingUI(item, pos));
       });
 }
