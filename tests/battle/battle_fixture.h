@@ -76,6 +76,35 @@ inline constexpr const char* kUnitCatalog = R"({
   }
 })";
 
+// The battle scene of a content root, as the runner loads it: the driver, the map controller
+// with its roots, and a camera.
+inline constexpr const char* kSceneCatalog = R"({
+  "scenes": { "Scenes/Battle": { "objects": [
+    { "name": "Battle", "components": [
+      { "type": "Battle.BattleUpdate" },
+      { "type": "Battle.MapController", "fields": {
+          "_HexManager": { "object": "Map", "component": "Battle.HexManager" },
+          "MapPoint": { "object": "Map" }, "TowerPoint": { "object": "Towers" },
+          "EnemyPoint": { "object": "Enemies" }, "BulletPoint": { "object": "Bullets" },
+          "CameraInfo": { "object": "Main Camera" } } } ] },
+    { "name": "Map", "components": [ { "type": "Battle.HexManager" } ] },
+    { "name": "Towers" }, { "name": "Enemies" }, { "name": "Bullets" },
+    { "name": "Main Camera", "tag": "MainCamera", "components": [ { "type": "Engine.Camera" } ] }
+  ] } }
+})";
+
+// Writes assets/catalog.json with the field's and the units' templates and the battle scene
+// into the content root `root`.
+inline void WriteBattleCatalog(const std::filesystem::path& root) {
+  const std::filesystem::path assets = root / "assets";
+  std::filesystem::create_directories(assets);
+  std::ofstream(assets / "catalog.json")
+      << R"({ "include": ["field.catalog.json", "units.catalog.json", "scene.catalog.json"] })";
+  std::ofstream(assets / "field.catalog.json") << kFieldCatalog;
+  std::ofstream(assets / "units.catalog.json") << kUnitCatalog;
+  std::ofstream(assets / "scene.catalog.json") << kSceneCatalog;
+}
+
 // Every template of both catalogs, loaded before the battle so that requests complete at once.
 inline const std::vector<std::string>& BattleTemplates() {
   static const std::vector<std::string> keys{
@@ -103,10 +132,10 @@ inline table::MonsterDefine Walker(std::int32_t id, bool boss = false, std::int3
   return monster;
 }
 
-struct BattleFixture : ::testing::Test {
-  BattleWorld world;
-  const Korvel::Testing::ScratchDirectory scratch{"korvel-battle-test"};
-  // Chapter 1 on map 1, one wave; tests change these before Start().
+// The tables of the small battle, which each test adjusts before the battle starts: chapter 1
+// on map 1, monsters 1 (a walker) and 2 (a boss walker), no groups, items 1, 2, 5, 6 and 2001,
+// effects 1, 2, 10 and 20, tower kind 100 and brush 3 (a neutral cask).
+struct BattleSetup {
   table::CheckpointDefine chapter;
   table::MapDefine mapRow;
   std::vector<table::MonsterDefine> monsters{Walker(1), Walker(2, true, 20, 10)};
@@ -115,13 +144,7 @@ struct BattleFixture : ::testing::Test {
   // The break effect of brush 3, a neutral tower of model "tower" paying 60 gold.
   std::string caskEffect = "caskbreak";
 
-  Battle::MapController* map = nullptr;
-  Battle::BattleUpdate* driver = nullptr;
-  std::shared_ptr<Battle::BattleController> battle;
-  std::unique_ptr<InstalledTables> tables;
-  std::vector<AddressableManager::TemplateHandle> loaded;
-
-  BattleFixture() {
+  BattleSetup() {
     chapter.Id = 1;
     chapter.MapId = 1;
     chapter.WaveNum = 1;
@@ -138,34 +161,6 @@ struct BattleFixture : ::testing::Test {
     mapRow.Wall = 1;
     mapRow.Door = {"1,1"};
     mapRow.Path1 = {"1,1", "2,1", "3,1", "4,1", "5,1", "6,1", "7,1", "8,1"};
-  }
-
-  void SetUp() override {
-    Battle::RegisterFieldComponents();
-    const std::filesystem::path assets = scratch / "assets";
-    std::filesystem::create_directories(assets);
-    std::ofstream(assets / "catalog.json") << R"({ "include": ["field.catalog.json", "units.catalog.json"] })";
-    std::ofstream(assets / "field.catalog.json") << kFieldCatalog;
-    std::ofstream(assets / "units.catalog.json") << kUnitCatalog;
-    Engine::AssetLoader::Main().SetContentRoot(scratch.Path());
-
-    auto field = Engine::SceneObject::Create("Battle");
-    driver = field->AddComponent<Battle::BattleUpdate>().Get();
-    driver->SetEnabled(false);
-    battle = driver->_BattleController;
-    map = field->AddComponent<Battle::MapController>().Get();
-    auto ground = Engine::SceneObject::Create("Map");
-    map->_HexManager = ground->AddComponent<Battle::HexManager>();
-    map->MapPoint = &ground->transform();
-    map->TowerPoint = &Engine::SceneObject::Create("Towers")->transform();
-    map->EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
-    map->BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
-  }
-
-  void TearDown() override {
-    tables.reset();
-    Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
-    Engine::AssetLoader::Main().SetContentRoot({});
   }
 
   std::unique_ptr<table::Config> MakeTables() const {
@@ -206,6 +201,41 @@ struct BattleFixture : ::testing::Test {
     cask.Effect = caskEffect;
     made->Add(cask);
     return made;
+  }
+};
+
+struct BattleFixture : ::testing::Test, BattleSetup {
+  BattleWorld world;
+  const Korvel::Testing::ScratchDirectory scratch{"korvel-battle-test"};
+
+  Battle::MapController* map = nullptr;
+  Battle::BattleUpdate* driver = nullptr;
+  std::shared_ptr<Battle::BattleController> battle;
+  std::unique_ptr<InstalledTables> tables;
+  std::vector<AddressableManager::TemplateHandle> loaded;
+
+  void SetUp() override {
+    Battle::RegisterFieldComponents();
+    WriteBattleCatalog(scratch.Path());
+    Engine::AssetLoader::Main().SetContentRoot(scratch.Path());
+
+    auto field = Engine::SceneObject::Create("Battle");
+    driver = field->AddComponent<Battle::BattleUpdate>().Get();
+    driver->SetEnabled(false);
+    battle = driver->_BattleController;
+    map = field->AddComponent<Battle::MapController>().Get();
+    auto ground = Engine::SceneObject::Create("Map");
+    map->_HexManager = ground->AddComponent<Battle::HexManager>();
+    map->MapPoint = &ground->transform();
+    map->TowerPoint = &Engine::SceneObject::Create("Towers")->transform();
+    map->EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
+    map->BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
+  }
+
+  void TearDown() override {
+    tables.reset();
+    Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+    Engine::AssetLoader::Main().SetContentRoot({});
   }
 
   // Installs the tables, loads the map and every template, and prepares the battle.

@@ -129,8 +129,11 @@ BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter,
   battle_->SpawnEnemy();
 }
 
-BattleRun::~BattleRun() {
+BattleRun::CompletionReset::~CompletionReset() {
   Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+}
+
+BattleRun::~BattleRun() {
   preloaded_.clear();
   battle_.reset();
   runtime_.reset();

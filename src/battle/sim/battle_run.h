@@ -87,6 +87,10 @@ class BattleRun {
  private:
   // What the run records; the battle's slots and journal reach it through weak owners.
   struct Record;
+  // Puts the asset loader's default completion back when the run ends, even half-made.
+  struct CompletionReset {
+    ~CompletionReset();
+  };
 
   void Preload();
   void Watch();
@@ -94,6 +98,7 @@ class BattleRun {
 
   BattleRunOptions options_;
   std::int32_t chapter_;
+  CompletionReset completionReset_;
   std::unique_ptr<Engine::Runtime> runtime_;
   MapController* map_ = nullptr;
   std::shared_ptr<BattleController> battle_;
