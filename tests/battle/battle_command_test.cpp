@@ -129,6 +129,8 @@ TEST_F(BattleCommandTest, ATimeLimitEndsTheRunInItsLogicFrame) {
   EXPECT_EQ(report["logicFrames"], 304) << "the first logic frame at or past 10 s";
   EXPECT_FALSE(report.contains("events"));
   EXPECT_EQ(Battle("--chapter 102 --max-seconds 10 --events none --fps 30")["digest"], report["digest"]);
+  EXPECT_EQ(Battle("--chapter 101 --max-seconds 1e12 --events none")["result"], "lost")
+      << "a limit past the frame counter's range is no limit";
 }
 
 TEST_F(BattleCommandTest, TheReportCanGoToAFile) {

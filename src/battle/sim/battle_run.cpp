@@ -1,6 +1,7 @@
 #include "battle/sim/battle_run.h"
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "battle/field/action_manager.h"
@@ -121,8 +122,12 @@ BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter,
   record_ = std::make_shared<Record>(options_.events);
   record_->battle = battle_;
   Watch();
-  const auto limit = static_cast<std::int32_t>(
-      std::ceil(static_cast<double>(options_.maxSeconds) / static_cast<double>(BattleData::FixFrameLen)));
+  // Limits beyond the frame counter's range mean no limit.
+  const double limitFrames =
+      std::ceil(static_cast<double>(options_.maxSeconds) / static_cast<double>(BattleData::FixFrameLen));
+  const std::int32_t limit = limitFrames < static_cast<double>(std::numeric_limits<std::int32_t>::max())
+                                 ? static_cast<std::int32_t>(limitFrames)
+                                 : std::numeric_limits<std::int32_t>::max();
   scriptActions_ = std::make_shared<ActionManager>();
   scriptActions_->AddAction(std::make_shared<ScriptWatch>(battle_, limit));
   BattleData::_ActionMainManager->AddActionManager(scriptActions_);

@@ -77,6 +77,17 @@ void MonsterMoveAgent::UpdateFrameLogic() {
   MoveTo();
 }
 
+const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, Engine::Vector3 b) {
+  if (!segment_.known || segment_.from != a || segment_.to != b) {
+    segment_.from = a;
+    segment_.to = b;
+    segment_.dir = (b - a).Normalized();
+    segment_.look = Engine::Quaternion::LookRotation(segment_.dir);
+    segment_.known = true;
+  }
+  return segment_;
+}
+
 void MonsterMoveAgent::MoveTo() {
   if (MoveIndex < 0 || MoveIndex >= static_cast<std::int32_t>(ListRealMovePath.size()) - 1) {
     ReachTarget = true;
@@ -89,8 +100,8 @@ void MonsterMoveAgent::MoveTo() {
   const Engine::Vector3 p = owner->LogicPosition;
   const Engine::Vector3 a = ListRealMovePath[static_cast<std::size_t>(MoveIndex)];
   const Engine::Vector3 b = ListRealMovePath[static_cast<std::size_t>(MoveIndex) + 1];
-  const Engine::Vector3 dir = (b - a).Normalized();
-  const Engine::Vector3 step = dir * BattleData::FixFrameLen * speed;
+  const Segment& segment = SegmentOf(a, b);
+  const Engine::Vector3 step = segment.dir * BattleData::FixFrameLen * speed;
   Engine::Vector3 next;
   if (((p - a) + step).Magnitude() < (b - a).Magnitude()) {
     next = p + step;
@@ -102,8 +113,8 @@ void MonsterMoveAgent::MoveTo() {
   if (Engine::SceneObject* object = owner->UnitObj.Get()) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
-    transform.SetRotation(Engine::Quaternion::Slerp(
-        transform.Rotation(), Engine::Quaternion::LookRotation(dir), BattleData::FixFrameLen * kTurnRate));
+    transform.SetRotation(
+        Engine::Quaternion::Slerp(transform.Rotation(), segment.look, BattleData::FixFrameLen * kTurnRate));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/field/route_info.h"
+#include "engine/quaternion.h"
 #include "engine/vector.h"
 
 namespace Battle {
@@ -49,7 +50,18 @@ class MonsterMoveAgent {
   void StartMove() { isStopped = false; }
 
  private:
+  // The direction and look rotation of the segment last walked, which stay the same along it.
+  struct Segment {
+    Engine::Vector3 from;
+    Engine::Vector3 to;
+    Engine::Vector3 dir;
+    Engine::Quaternion look;
+    bool known = false;
+  };
+  const Segment& SegmentOf(Engine::Vector3 a, Engine::Vector3 b);
+
   std::shared_ptr<RouteInfo> route_;
+  Segment segment_;
 };
 
 }  // namespace Battle
