@@ -44,7 +44,18 @@ inline constexpr const char* kUnitCatalog = R"({
     "Clips/Hit": { "name": "Hit", "length": 0.3 },
     "Clips/Jump": { "name": "Jump", "length": 0.67 }
   },
+  "atlases": { "UI/Items": { "sprites": ["card"] } },
   "templates": {
+    "Crit": {
+      "components": [ { "type": "Engine.RectTransform" } ],
+      "children": [ { "name": "Text", "components": [ { "type": "Engine.RectTransform" }, { "type": "Engine.Text" } ] } ]
+    },
+    "Item": {
+      "components": [ { "type": "Engine.RectTransform" } ],
+      "children": [
+        { "name": "Item", "components": [ { "type": "Engine.RectTransform" }, { "type": "Engine.Image" } ] },
+        { "name": "Unit", "components": [ { "type": "Engine.RectTransform" }, { "type": "Engine.Image" } ] } ]
+    },
     "walker": {
       "layer": 10, "tag": "monster",
       "components": [
@@ -109,7 +120,7 @@ inline void WriteBattleCatalog(const std::filesystem::path& root) {
 inline const std::vector<std::string>& BattleTemplates() {
   static const std::vector<std::string> keys{
       "ground1", "ground2", "ground3", "groundpath", "space1", "doorleft", "doorup", "doorright",
-      "tower", "walker", "plain", "bloodbar", "aim", "fx_hit", "fx_dead", "fx_dizzy",
+      "tower", "Crit", "Item", "walker", "plain", "bloodbar", "aim", "fx_hit", "fx_dead", "fx_dizzy",
       "crystalcoin", "goldcoin", "bshit", "caskbreak", "laserhit1a", "laserhit1b", "laserhit1c",
       "line_scenery"};
   return keys;

@@ -10,6 +10,11 @@
 #include "battle/battle_fixture.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/rect_transform.h"
+#include "engine/screen.h"
+#include "engine/text.h"
 
 namespace {
 
@@ -171,6 +176,68 @@ TEST_F(RewardsTest, DropsShowCoinsThatFlyToTheCrystalAndRemoveThemselves) {
     EXPECT_EQ(coins.ChildCount(), 0u) << "every coin reached the crystal and went";
   }
   EXPECT_THROW(map->DropRes(at, 999, 1), Battle::BattleDataError);
+}
+
+struct UiRewardsTest : RewardsTest {
+  Engine::RectTransform* layer = nullptr;
+
+  void TearDown() override {
+    Engine::Screen::Reset();
+    RewardsTest::TearDown();
+  }
+
+  // A screen-space canvas named "Canvas" as the UI layer, 1280 x 720 with its pivot centred.
+  void Canvas() {
+    Engine::Screen::SetResolution(1280, 720);
+    auto canvas = Engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<Engine::Canvas>();
+    layer = dynamic_cast<Engine::RectTransform*>(&canvas->transform());
+    ASSERT_NE(layer, nullptr);
+    Render(1);
+    battle->Trans_Crit = layer;
+  }
+};
+
+TEST_F(UiRewardsTest, FloatingNumbersShowTheirValueNearTheirPointAndGo) {
+  Start();
+  Canvas();
+  const Engine::Vector2 at = battle->World2UIPosition({1280 * 0.75f, 720 * 0.25f, 0});
+  EXPECT_FLOAT_EQ(at.x, 320);
+  EXPECT_FLOAT_EQ(at.y, -180);
+  battle->CritNum(42, {1280 * 0.75f, 720 * 0.25f, 0});
+  ASSERT_EQ(layer->ChildCount(), 1u);
+  Engine::Transform& crit = layer->GetChild(0);
+  EXPECT_EQ(crit.Find("Text")->sceneObject().GetComponent<Engine::Text>()->GetText(), "42");
+  const Engine::Vector2 shown = dynamic_cast<Engine::RectTransform&>(crit).AnchoredPosition();
+  EXPECT_LE(std::abs(shown.x - at.x), 30.0f);
+  EXPECT_LE(std::abs(shown.y - at.y), 30.0f);
+  Render(125);
+  EXPECT_EQ(layer->ChildCount(), 0u) << "gone after 2 s";
+}
+
+TEST_F(UiRewardsTest, ItemIconsShowTheirKindAndSpriteAndFlyAway) {
+  Start();
+  Canvas();
+  struct Case {
+    std::int32_t item;
+    bool unit;
+  };
+  for (const Case& c : {Case{5, true}, Case{6, false}}) {
+    map->DropRes({10, 0, -5}, c.item, 1);
+    ASSERT_EQ(layer->ChildCount(), 1u) << c.item;
+    Engine::Transform& icon = layer->GetChild(0);
+    EXPECT_EQ(icon.Find("Unit")->sceneObject().ActiveSelf(), c.unit);
+    EXPECT_EQ(icon.Find("Item")->sceneObject().ActiveSelf(), !c.unit);
+    EXPECT_FLOAT_EQ(icon.LocalScale().x, 0.01f);
+    Render(1);  // the atlas was not loaded yet
+    const auto sprite = icon.Find("Item")->sceneObject().GetComponent<Engine::Image>()->GetSprite();
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->name, "card");
+    Render(29);
+    EXPECT_FLOAT_EQ(icon.LocalScale().x, 1.0f) << "grown in 0.3 s";
+    Render(200);
+    EXPECT_EQ(layer->ChildCount(), 0u) << "flown to the crystal after 2 s and 1 s more";
+  }
 }
 
 TEST_F(RewardsTest, GetNumIsMinusOneOrPlusOne) {
