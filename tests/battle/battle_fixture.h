@@ -230,17 +230,10 @@ struct BattleFixture : ::testing::Test, BattleSetup {
     WriteBattleCatalog(scratch.Path());
     Engine::AssetLoader::Main().SetContentRoot(scratch.Path());
 
-    auto field = Engine::SceneObject::Create("Battle");
-    driver = field->AddComponent<Battle::BattleUpdate>().Get();
+    map = &BuildFieldObjects();
+    driver = map->sceneObject().AddComponent<Battle::BattleUpdate>().Get();
     driver->SetEnabled(false);
     battle = driver->_BattleController;
-    map = field->AddComponent<Battle::MapController>().Get();
-    auto ground = Engine::SceneObject::Create("Map");
-    map->_HexManager = ground->AddComponent<Battle::HexManager>();
-    map->MapPoint = &ground->transform();
-    map->TowerPoint = &Engine::SceneObject::Create("Towers")->transform();
-    map->EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
-    map->BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
   }
 
   void TearDown() override {
@@ -272,6 +265,21 @@ struct BattleFixture : ::testing::Test, BattleSetup {
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) battle->FrameUpdateLogic();
+  }
+
+  // Starts the battle with one enemy of monster `monster` (of `health`, when given) released
+  // in the first logic frame, and runs `frames` logic frames; the enemy, or null (a failed
+  // expectation) when there is not exactly one.
+  std::shared_ptr<Battle::EnemyAI> SpawnOne(std::int32_t monster, int frames, float health = 0) {
+    for (auto& row : monsters) {
+      if (row.Id == monster && health > 0) row.HP = health;
+    }
+    groups = {Group(10, {std::to_string(monster) + ",1,0,0"})};
+    Start();
+    battle->SpawnEnemy();
+    Frames(frames);
+    EXPECT_EQ(Battle::BattleData::List_Enemy.size(), 1u);
+    return Battle::BattleData::List_Enemy.size() == 1 ? Battle::BattleData::List_Enemy.front() : nullptr;
   }
 
   // The enemy named `name` in the enemy list, or null.

@@ -148,6 +148,10 @@ class BattleController : public std::enable_shared_from_this<BattleController> {
   Engine::Vector2 World2UIPosition(Engine::Vector3 position);
 
  private:
+  // The battle is lost (reason 2, the crystal fell; 3, given up): while CrystalDestory is set,
+  // the totals go to the log after `heading` and the slot is raised and cleared; the battle
+  // pauses either way.
+  void LoseBattle(const char* heading, std::int32_t reason);
   // A released spawn that never became an enemy leaves play.
   void LoseSpawn(const MonsterOnSpwan& spawn, std::int32_t wave, const std::string& error);
   // Counts SpawnEnemy calls, so a release can tell that its wave ended meanwhile.

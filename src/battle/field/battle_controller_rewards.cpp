@@ -86,15 +86,7 @@ void BattleController::KillByCrystal(std::int32_t monsterId, const EnemyAI* enem
   }
   CrystalBlood -= define.CrystalDamage;
   Journal.EnemyArrived(enemy, monsterId, define.CrystalDamage, CrystalBlood);
-  if (CrystalBlood < 1) {
-    if (CrystalDestory) {
-      Engine::Console::Log(Korvel::Format("水晶结算：KillGoldTotal: {0}KillCrystalTotal{1}",
-                                          Korvel::ToGeneralText(KillGoldTotal, 7),
-                                          Korvel::ToGeneralText(KillCrystalTotal, 7)));
-      RaiseOnce(CrystalDestory, 2);
-    }
-    PauseGame = true;
-  }
+  if (CrystalBlood < 1) LoseBattle("水晶结算：", 2);
   WaveKillCount += 1;
   Engine::Console::Log(Korvel::Format("水晶杀死怪物数量{0}", WaveKillCount));
   CheckWave(true);
@@ -139,12 +131,14 @@ bool BattleController::GetCrystalLV() {
   return true;
 }
 
-void BattleController::PlayGiveUp() {
+void BattleController::PlayGiveUp() { LoseBattle("主动放弃：", 3); }
+
+void BattleController::LoseBattle(const char* heading, std::int32_t reason) {
   if (CrystalDestory) {
-    Engine::Console::Log(Korvel::Format("主动放弃：KillGoldTotal: {0}KillCrystalTotal{1}",
+    Engine::Console::Log(Korvel::Format("{0}KillGoldTotal: {1}KillCrystalTotal{2}", heading,
                                         Korvel::ToGeneralText(KillGoldTotal, 7),
                                         Korvel::ToGeneralText(KillCrystalTotal, 7)));
-    RaiseOnce(CrystalDestory, 3);
+    RaiseOnce(CrystalDestory, reason);
   }
   PauseGame = true;
 }

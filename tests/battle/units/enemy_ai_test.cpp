@@ -20,14 +20,7 @@ using Engine::Vector3;
 
 struct EnemyTest : BattleTest::BattleFixture {
   // One enemy of monster `monster` released in the first logic frame.
-  std::shared_ptr<Battle::EnemyAI> SpawnOne(std::int32_t monster = 1) {
-    groups = {Group(10, {std::to_string(monster) + ",1,0,0"})};
-    Start();
-    battle->SpawnEnemy();
-    Frames(1);
-    EXPECT_EQ(BattleData::List_Enemy.size(), 1u);
-    return BattleData::List_Enemy.empty() ? nullptr : BattleData::List_Enemy.front();
-  }
+  std::shared_ptr<Battle::EnemyAI> SpawnOne(std::int32_t monster = 1) { return BattleFixture::SpawnOne(monster, 1); }
   std::size_t Coins() const { return map->BulletPoint->ChildCount(); }
 };
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-using BattleTest::Group;
 using Battle::BattleData;
 using Battle::EnumBuffType;
 using Battle::EnumEnemyStatus;
@@ -41,13 +40,8 @@ struct EnemyBuffTest : BattleTest::BattleFixture {
 
   // One walker of 1000 health, walking, the switches to Run its standing queued all spent.
   void Walking() {
-    monsters[0].HP = 1000;
-    groups = {Group(10, {"1,1,0,0"})};
-    Start();
-    battle->SpawnEnemy();
-    Frames(10);
-    ASSERT_EQ(BattleData::List_Enemy.size(), 1u);
-    enemy = BattleData::List_Enemy.front();
+    enemy = SpawnOne(1, 10, 1000);
+    ASSERT_TRUE(enemy);
     buffs = enemy->BuffCtr.get();
     ASSERT_EQ(enemy->CurrentStatus, EnumEnemyStatus::Run);
   }

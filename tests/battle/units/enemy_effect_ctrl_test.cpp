@@ -29,14 +29,9 @@ constexpr Color kBlue{0, 0, 1, 1};
 struct EnemyEffectTest : BattleTest::BattleFixture {
   std::shared_ptr<Battle::EnemyAI> enemy;
 
-  void Walking(std::int32_t health = 1000) {
-    monsters[0].HP = static_cast<float>(health);
-    groups = {Group(10, {"1,1,0,0"})};
-    Start();
-    battle->SpawnEnemy();
-    Frames(5);
-    ASSERT_EQ(BattleData::List_Enemy.size(), 1u);
-    enemy = BattleData::List_Enemy.front();
+  void Walking(float health = 1000) {
+    enemy = SpawnOne(1, 5, health);
+    ASSERT_TRUE(enemy);
   }
   Color Rim() const {
     return enemy->EffectCtr->m_meshRender->sharedMaterial()->GetColor("_RimColor");

@@ -5,29 +5,11 @@
 // steady, and neither is an idle sound (it requests its clip); the test's monster has none.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "battle/battle_fixture.h"
 #include "battle/field/frame_controller.h"
 #include "battle/units/blood_bar.h"
 #include "battle/units/enemy_ai.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "support/counting_new.h"
 
 namespace {
 
@@ -45,9 +27,9 @@ TEST_F(EnemyFrameAllocationTest, WalkingEnemiesAllocateNothing) {
   }
   const float before = Battle::BattleData::List_Enemy.back()->LogicPosition.x;
 
-  const long start = allocations.load();
+  const long start = Korvel::Testing::CountedAllocations();
   for (int frame = 0; frame < 240; ++frame) battle->_FrameController->UpdateLogic(1.0f / 60.0f);
-  EXPECT_EQ(allocations.load() - start, 0);
+  EXPECT_EQ(Korvel::Testing::CountedAllocations() - start, 0);
 
   EXPECT_GT(Battle::BattleData::List_Enemy.back()->LogicPosition.x, before) << "they walked";
   EXPECT_EQ(Battle::BattleData::List_Enemy.size(), 40u) << "none arrived";
