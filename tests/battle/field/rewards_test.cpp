@@ -147,6 +147,22 @@ TEST_F(RewardsTest, NeutralTowersPayOnlyWhileTheirSlotIsSetAndLeaveTheirCell) {
 
   map->DestoryNeutralTower({3, 2});
   EXPECT_EQ(ConsoleCount("中立塔不存在位置：pos(3.0, 2.0)", Engine::ConsoleEntryKind::Error), 1u);
+  Render(3);
+  EXPECT_EQ(map->TowerPoint->ChildCount(), 1u) << "the tower and its bar are gone; the break effect stays 6 s";
+}
+
+TEST_F(RewardsTest, ScriptsDelayedKillsWaitInGameTime) {
+  groups = {Group(10, {"1,1,0,0"})};
+  Start();
+  map->StartRoutine(map->WaitAddCrystalKillRes(1));
+  map->WaitAddTowerKillRes(1);
+  Render(179);
+  EXPECT_EQ(battle->CrystalBlood, 20);
+  Render(2);
+  EXPECT_EQ(battle->CrystalBlood, 19) << "after 3 s";
+  EXPECT_EQ(battle->KillGoldTotal, 100.0f) << "the arrival of a walker pays";
+  Render(15);
+  EXPECT_EQ(battle->KillGoldTotal, 200.0f) << "and the kill after 3.25 s";
 }
 
 TEST_F(RewardsTest, ANeutralTowerWhoseBreakEffectFailsStillLeaves) {

@@ -143,7 +143,11 @@ TEST_F(WavesTest, KillsRunTheWavesThenPassGameOnceAndNameEnemiesAcrossWaves) {
   Start();
   Watch();
   int passed = 0, nextWaves = 0;
-  battle->PassGame = [&passed] { ++passed; };
+  // The handler may fill the slot again while it runs; that assignment stands.
+  battle->PassGame = [this, &passed] {
+    ++passed;
+    battle->PassGame = [] {};
+  };
   battle->NextWave = [&nextWaves] { ++nextWaves; };
   battle->SpawnEnemy();
   for (int wave = 1; wave <= 3; ++wave) {
@@ -155,7 +159,7 @@ TEST_F(WavesTest, KillsRunTheWavesThenPassGameOnceAndNameEnemiesAcrossWaves) {
   EXPECT_EQ(entered, (std::vector<std::string>{"0", "1", "2"}));
   EXPECT_EQ(nextWaves, 2);
   EXPECT_EQ(passed, 1);
-  EXPECT_FALSE(battle->PassGame) << "the slot is cleared once raised";
+  EXPECT_TRUE(battle->PassGame) << "the handler's own assignment";
   EXPECT_EQ(battle->CurrentWave, 3) << "set back to WaveNum";
   EXPECT_FALSE(battle->PauseGame) << "a win does not pause";
 }
@@ -194,6 +198,19 @@ TEST_F(WavesTest, ASpawnWhoseModelFailsLeavesPlaySoTheWaveEnds) {
   EXPECT_EQ(battle->CurrentWave, 2) << "the lost spawn counted as having left play";
   EXPECT_TRUE(battle->FirstError.empty()) << "a missing model is not a data error";
   EXPECT_TRUE(BattleData::List_Enemy.empty());
+}
+
+TEST_F(WavesTest, ASpawnLostAtOnceKeepsTheNextWavesTimetableWhole) {
+  chapter.WaveNum = 2;
+  monsters.push_back(BattleTest::Walker(4));
+  monsters.back().BloodBarOffsetPos = {};  // its set-up fails when its (loaded) model arrives
+  groups = {Group(10, {"4,1,0,0"}), Group(11, {"1,2,5,1"})};
+  Start();
+  battle->SpawnEnemy();
+  Frames(1);
+  EXPECT_EQ(battle->CurrentWave, 2);
+  EXPECT_EQ(battle->OneWaveSpawn.size(), 2u) << "the release took its own entry, not the new wave's";
+  EXPECT_TRUE(battle->StartSpawn);
 }
 
 TEST_F(WavesTest, ASetUpThatMeetsADataErrorLeavesPlayAndIsRecorded) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "battle/field/table_text.h"
 #include "battle/units/blood_bar.h"
 #include "battle/units/monster_move_agent.h"
 
@@ -38,6 +39,7 @@ TEST_F(EnemyTest, AFreshEnemyStandsForFourLogicFramesThenWalks) {
   EXPECT_EQ(enemy->CurrentStatus, EnumEnemyStatus::Run);
   EXPECT_FLOAT_EQ(enemy->LogicPosition.x, -60 + 10 * 0.033f);
   EXPECT_EQ(enemy->_Animation->currentStateName(), "Run");
+  EXPECT_FLOAT_EQ(enemy->m_audioTimeTemp, 5 * 0.033f) << "idle sounds count logic time";
   ASSERT_TRUE(enemy->BloodBar);
   EXPECT_TRUE(enemy->BloodBar->alwaysShow);
   EXPECT_EQ(enemy->BloodBar->sceneObject().Name(), "0_bloodBar");
@@ -79,6 +81,79 @@ TEST_F(EnemyTest, TheDoorSideSetsTheStartPoint) {
     EXPECT_EQ(enemy->LogicPosition, c.start);
     EXPECT_TRUE(agent->isStopped);
   }
+}
+
+TEST_F(EnemyTest, SetUpChecksItsDataBeforeItChangesAnything) {
+  monsters.push_back(BattleTest::Walker(5));
+  monsters.back().DeadEffectOffsetPos = {0, 2};
+  Start();
+  struct Case {
+    std::int32_t monster;
+    std::int32_t path;
+    const char* message;
+  };
+  for (const Case& c : {Case{5, 1, "MonsterDefine 5: DeadEffectOffsetPos has 2 entries; entry 2 is needed"},
+                        Case{1, 7, "map 1 has no route with PathId 7"},
+                        Case{77, 1, "no MonsterDefine row with id 77"}}) {
+    auto enemy = std::make_shared<Battle::EnemyAI>();
+    try {
+      enemy->InitEnemy(Engine::SceneObject::Create("unit"), {}, {}, 10, 10, c.monster, 0, c.path);
+      ADD_FAILURE() << c.message;
+    } catch (const Battle::BattleDataError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_FALSE(enemy->agent || enemy->_ActionManager || enemy->StartCheck) << c.message;
+  }
+  // A route without cells, or one through a cell the map lacks.
+  auto agent = std::make_shared<Battle::MonsterMoveAgent>();
+  auto empty = std::make_shared<RouteInfo>();
+  EXPECT_THROW(agent->InitPathInfo(empty), Battle::BattleDataError);
+  auto outside = std::make_shared<RouteInfo>(*map->PathInfoList.front());
+  outside->Path.push_back({20, 20});
+  EXPECT_THROW(agent->InitPathInfo(outside), Battle::BattleDataError);
+}
+
+TEST_F(EnemyTest, WithoutACrystalTheWalkEndsOnTheLastCell) {
+  Start();
+  map->Obj_Crystal = Engine::Ref<Engine::SceneObject>();
+  auto agent = std::make_shared<Battle::MonsterMoveAgent>();
+  agent->InitPathInfo(map->PathInfoList.front());
+  ASSERT_EQ(agent->ListRealMovePath.size(), 9u);
+  EXPECT_EQ(agent->ListRealMovePath.back(), map->CellAt({8, 1}, "test").Pos);
+}
+
+TEST_F(EnemyTest, ABarThatArrivesAfterItsEnemyLeftIsNotMade) {
+  groups = {Group(10, {"1,1,0,0"})};
+  Start();
+  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+  battle->SpawnEnemy();
+  Frames(1);
+  Render(1);  // the model arrives
+  ASSERT_EQ(BattleData::List_Enemy.size(), 1u);
+  const auto enemy = BattleData::List_Enemy.front();
+  enemy->CommonTarget = true;
+  Frames(1);  // asks for its marker
+  enemy->ChangeHp(100);
+  Render(1);  // the bar and the marker arrive
+  EXPECT_FALSE(enemy->BloodBar);
+  EXPECT_FALSE(enemy->AimObj);
+  Frames(1);  // the enemy leaves
+  Render(2);
+  EXPECT_EQ(map->EnemyPoint->ChildCount(), 0u) << "no bar left behind";
+}
+
+TEST_F(EnemyTest, ADropThatFailsStillLetsItsEnemyLeave) {
+  groups = {Group(10, {"1,1,0,0"})};
+  Start();
+  battle->SpawnEnemy();
+  battle->OneWaveSpawn.front().itemId = 999;  // no such item
+  Frames(1);
+  const auto enemy = BattleData::List_Enemy.front();
+  EXPECT_THROW(enemy->ChangeHp(100), Battle::BattleDataError);
+  EXPECT_EQ(battle->WaveKillCount, 1) << "the kill was counted before the drop";
+  EXPECT_EQ(battle->GetItems[999], 1);
+  Frames(1);
+  EXPECT_TRUE(BattleData::List_Enemy.empty());
 }
 
 TEST_F(EnemyTest, AGapInARouteIsReportedAndWalked) {
