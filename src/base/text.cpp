@@ -12,17 +12,10 @@ std::string ToText(std::uint64_t value) { return std::to_string(value); }
 
 namespace {
 
-template <typename F>
-std::string FloatText(F value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char buffer[64];
-  // Shortest text that reads back to the same value.
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, end);
+// Rewrites "1e+20" as "1E+20" and "1e-5" as "1E-05".
+std::string ExponentText(std::string text) {
   auto e = text.find('e');
   if (e == std::string::npos) return text;
-  // Exponent forms follow the "1E+20" / "1E-05" convention.
   int exponent = std::atoi(text.c_str() + e + 1);
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
@@ -31,10 +24,28 @@ std::string FloatText(F value) {
   return text;
 }
 
+template <typename F>
+std::string FloatText(F value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char buffer[64];
+  // Shortest text that reads back to the same value.
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ExponentText(std::string(buffer, end));
+}
+
 }  // namespace
 
 std::string ToText(float value) { return FloatText(value); }
 std::string ToText(double value) { return FloatText(value); }
+
+std::string ToGeneralText(float value, int significantDigits) {
+  if (std::isnan(value) || std::isinf(value)) return FloatText(value);
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::general, significantDigits);
+  return ExponentText(std::string(buffer, end));
+}
 
 std::string FormatList(std::string_view format, std::span<const std::string> args) {
   std::string out;

@@ -57,6 +57,19 @@ TEST(Text, TextFormsOfValues) {
   EXPECT_EQ(Join(" "), "");
 }
 
+TEST(Text, GeneralTextKeepsSevenSignificantDigits) {
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {123.5f, "123.5"},       {1.0f / 3.0f, "0.3333333"}, {1.0000001f, "1"},
+      {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.00001f, "1E-05"},
+      {0.0f, "0"},             {-2.5f, "-2.5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToGeneralText(c.value, 7), c.expected) << c.value;
+}
+
 TEST(Text, SplitKeepsEmptyParts) {
   EXPECT_EQ(Split("a,,b", ','), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(Split("", ','), (std::vector<std::string>{""}));
