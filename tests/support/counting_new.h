@@ -12,6 +12,13 @@ inline std::atomic<long> countedAllocations{0};
 inline long CountedAllocations() { return countedAllocations.load(std::memory_order_relaxed); }
 }  // namespace Korvel::Testing
 
+// GCC sees the malloc inside the replaced operator new and the free inside the replaced
+// operator delete once both are inlined into one caller, and takes the pair for a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   Korvel::Testing::countedAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* memory = std::malloc(size ? size : 1)) return memory;
@@ -31,3 +38,7 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
