@@ -22,6 +22,7 @@ using ComponentRegistryTest = Korvel::Testing::LuaRuntimeTest;
 const std::set<std::string> kNotAuthorable = {
     "Engine.Component", "Engine.Renderer",   "Engine.Collider",    "Engine.Graphic",
     "Engine.Transform", "Engine.RectTransform", "Korvel.LuaManager", "Korvel.NetworkManager",
+    "Korvel.MVVM.ViewWatcher",
 };
 // Authorable components that scripts do not see.
 const std::set<std::string> kNotBound = {

@@ -10,6 +10,7 @@
 #include "lua/lua_bind.h"
 #include "lua/lua_environment.h"
 #include "lua/lua_manager.h"
+#include "mvvm/mvvm_bind.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
 #include "ui/ui_bind.h"
@@ -28,6 +29,7 @@ void BindSystem(lua_State* L) {
   Network::BindNetwork(L);
   Battle::BindBattle(L);
   Locale::BindLocale(L);
+  MVVM::BindMvvm(L);
 }
 
 }  // namespace
@@ -42,6 +44,7 @@ void InstallSystem() {
   RegisterLuaComponents();
   Audio::RegisterAudioComponents();
   Battle::RegisterFieldComponents();
+  MVVM::RegisterMvvmComponents();
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
 }
