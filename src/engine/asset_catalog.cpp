@@ -62,6 +62,16 @@ std::string ReadString(const CatalogJson& json, std::string_view key, const Fiel
   return value.get<std::string>();
 }
 
+// The optional "length" of a clip in seconds; 0 when absent.
+float ReadLength(const CatalogJson& json, const FieldPlace& at) {
+  if (!json.contains("length")) return 0;
+  const auto& length = json["length"];
+  if (!length.is_number() || length.get<double>() < 0) {
+    at.Member("length").Fail("expected a number of seconds, at least 0");
+  }
+  return length.get<float>();
+}
+
 // Calls `visit` for every reference inside a value, with the place of the reference.
 void ForEachReference(const FieldValue& value, const FieldPlace& at,
                       const std::function<void(const FieldValue&, const FieldPlace&)>& visit) {
@@ -125,7 +135,8 @@ class CatalogReader {
                     const std::filesystem::path& directory) {
     RequireObject(json, at);
     CheckKeys(json, at,
-              {"include", "templates", "sprites", "atlases", "materials", "audioClips", "scenes"});
+              {"include", "templates", "sprites", "atlases", "materials", "audioClips",
+               "animationClips", "scenes"});
     if (json.contains("include")) ReadIncludes(json["include"], at.Member("include"), directory);
     ForEachAsset(json, "templates", at, [&](const std::string& address, const CatalogJson& value,
                                             const FieldPlace& place) {
@@ -163,15 +174,18 @@ class CatalogReader {
       CheckKeys(value, place, {"labels", "name", "length"});
       AudioClip clip;
       clip.name = ReadString(value, "name", place, LastSegment(address));
-      if (value.contains("length")) {
-        const auto& length = value["length"];
-        if (!length.is_number() || length.get<double>() < 0) {
-          place.Member("length").Fail("expected a number of seconds, at least 0");
-        }
-        clip.length = length.get<float>();
-      }
+      clip.length = ReadLength(value, place);
       Add(AssetKind::AudioClip, address, ReadLabels(value, place),
           std::make_shared<const AudioClip>(std::move(clip)), place);
+    });
+    ForEachAsset(json, "animationClips", at, [&](const std::string& address,
+                                                 const CatalogJson& value,
+                                                 const FieldPlace& place) {
+      CheckKeys(value, place, {"labels", "name", "length", "wrapMode"});
+      Add(AssetKind::AnimationClip, address, ReadLabels(value, place),
+          std::make_shared<const AnimationClip>(
+              ReadAnimationClip(value, place, LastSegment(address))),
+          place);
     });
     ForEachAsset(json, "scenes", at, [&](const std::string& address, const CatalogJson& value,
                                          const FieldPlace& place) {
@@ -401,6 +415,25 @@ class CatalogReader {
       atlas.sprites.push_back(std::make_shared<const Sprite>(std::move(sprite)));
     }
     return atlas;
+  }
+
+  AnimationClip ReadAnimationClip(const CatalogJson& json, const FieldPlace& at,
+                                  std::string defaultName) {
+    static constexpr std::pair<const char*, WrapMode> kWrapModes[] = {
+        {"default", WrapMode::Default}, {"once", WrapMode::Once}, {"loop", WrapMode::Loop},
+        {"pingPong", WrapMode::PingPong}, {"clampForever", WrapMode::ClampForever}};
+    AnimationClip clip;
+    clip.name = ReadString(json, "name", at, std::move(defaultName));
+    clip.length = ReadLength(json, at);
+    const std::string mode = ReadString(json, "wrapMode", at, "default");
+    const auto* found = std::find_if(std::begin(kWrapModes), std::end(kWrapModes),
+                                     [&](const auto& entry) { return mode == entry.first; });
+    if (found == std::end(kWrapModes)) {
+      at.Member("wrapMode").Fail(
+          "expected \"default\", \"once\", \"loop\", \"pingPong\" or \"clampForever\"");
+    }
+    clip.wrapMode = found->second;
+    return clip;
   }
 
   Material ReadMaterial(const CatalogJson& json, const FieldPlace& at, std::string defaultName) {

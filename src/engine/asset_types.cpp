@@ -10,6 +10,7 @@ const char* ToString(AssetKind kind) {
     case AssetKind::Material: return "material";
     case AssetKind::AudioClip: return "audio clip";
     case AssetKind::Scene: return "scene";
+    case AssetKind::AnimationClip: return "animation clip";
   }
   return "asset";
 }
@@ -19,6 +20,27 @@ std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view spriteName
     if (sprite->name == spriteName) return sprite;
   }
   return nullptr;
+}
+
+Color Material::GetColor(const std::string& property) const {
+  const auto* value = properties.Find(property);
+  const auto* numbers = value ? std::get_if<std::array<float, 4>>(value) : nullptr;
+  if (!numbers) return Color::clear();
+  return {(*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]};
+}
+
+float Material::GetFloat(const std::string& property) const {
+  const auto* value = properties.Find(property);
+  const auto* number = value ? std::get_if<float>(value) : nullptr;
+  return number ? *number : 0.0f;
+}
+
+void Material::SetColor(const std::string& property, Color value) {
+  properties[property] = std::array<float, 4>{value.r, value.g, value.b, value.a};
+}
+
+void Material::SetFloat(const std::string& property, float value) {
+  properties[property] = value;
 }
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "engine/asset_loader.h"
 #include "engine/console.h"
+#include "engine/frame_animation.h"
 #include "engine/scene_manager.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
@@ -435,6 +436,8 @@ void Lifecycle::RunFrame(float deltaTime) {
   Lifecycle::RunPass(&Component::Update, "Update");
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
+  world.phase = FramePhase::Animation;
+  AdvanceAnimation(clock.deltaTime);
   world.phase = FramePhase::LateUpdate;
   Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate");
   Lifecycle::RunRoutines(true);

@@ -82,7 +82,10 @@ Quaternion Quaternion::Normalize(Quaternion q) {
 }
 
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
+  return SlerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f));
+}
+
+Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
   float cosine = Dot(a, b);
   if (cosine < 0) {
     b = {-b.x, -b.y, -b.z, -b.w};
@@ -96,6 +99,12 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
   const float sa = std::sin((1 - t) * angle) / std::sin(angle);
   const float sb = std::sin(t * angle) / std::sin(angle);
   return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+}
+
+Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
+  const float angle = Angle(from, to);
+  if (angle == 0) return to;
+  return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {

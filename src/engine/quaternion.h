@@ -26,7 +26,13 @@ struct Quaternion {
   static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
   static Quaternion Inverse(Quaternion q);
   static Quaternion Normalize(Quaternion q);
+  // Spherical interpolation along the shorter arc, with t clamped to [0, 1].
   static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+  // The same without clamping t.
+  static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+  // Turns `from` towards `to` by at most `maxDegrees`, never past it; a negative limit turns
+  // away.
+  static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
   static constexpr float Dot(Quaternion a, Quaternion b) {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   }

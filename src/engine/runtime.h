@@ -11,9 +11,10 @@
 //   4. Update
 //   5. delayed calls that are due (Component::Invoke)
 //   6. routines whose wait is over
-//   7. LateUpdate
-//   8. routines waiting for the end of the frame
-//   9. deferred destruction (Object::Destroy), then cleanup
+//   7. animation: animations, particle systems and tweens advance by the frame's scaled time
+//   8. LateUpdate
+//   9. routines waiting for the end of the frame
+//  10. deferred destruction (Object::Destroy), then cleanup
 //
 // Headless runs step by a fixed frame time (default 1/60 s) as fast as they can; real-time
 // runs sleep to the target frame rate and measure the real frame time. Run stops at the end

@@ -87,6 +87,11 @@ void SceneObject::SetLayer(int layer) {
   layer_ = layer;
 }
 
+void SceneObject::SetLayerRecursively(int layer) {
+  SetLayer(layer);
+  for (Transform* child : transform_->Children()) child->sceneObject().SetLayerRecursively(layer);
+}
+
 void SceneObject::DestroyNow() { detail::Lifecycle::DestroyObjectNow(*this); }
 
 namespace {

@@ -48,6 +48,9 @@ class SceneObject final : public Object {
   int Layer() const { return layer_; }
   // Throws std::out_of_range outside 0-31.
   void SetLayer(int layer);
+  // Sets the layer of this object and of every descendant, inactive ones included; throws
+  // std::out_of_range outside 0-31 before changing anything.
+  void SetLayerRecursively(int layer);
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }

@@ -18,6 +18,13 @@ Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
+Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistance) {
+  const Vector2 delta = target - current;
+  const float distance = delta.Magnitude();
+  if (distance <= maxDistance || distance == 0) return target;
+  return current + delta / distance * maxDistance;
+}
+
 Vector3 Vector3::Normalized() const {
   const float length = Magnitude();
   return length > kEpsilon ? *this / length : zero();

@@ -29,6 +29,12 @@ struct Vector2 {
   static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
   // Interpolates with t clamped to [0, 1].
   static Vector2 Lerp(Vector2 a, Vector2 b, float t);
+  // Interpolates without clamping: t outside [0, 1] extrapolates.
+  static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+  }
+  // Moves `current` towards `target` by at most `maxDistance`, never past it.
+  static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistance);
 
   constexpr Vector2 operator+(Vector2 o) const { return {x + o.x, y + o.y}; }
   constexpr Vector2 operator-(Vector2 o) const { return {x - o.x, y - o.y}; }
@@ -70,6 +76,14 @@ struct Vector3 {
   }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
   static Vector3 Lerp(Vector3 a, Vector3 b, float t);
+  // Interpolates without clamping: t outside [0, 1] extrapolates.
+  static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+  }
+  // `direction` mirrored off the plane whose normal is `normal` (a unit vector).
+  static constexpr Vector3 Reflect(Vector3 direction, Vector3 normal) {
+    return direction - normal * (2 * Dot(normal, direction));
+  }
   static constexpr Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
   // Moves `current` towards `target` by at most `maxDistance`, never past it.
   static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistance);

@@ -18,7 +18,9 @@
 
 namespace Engine::detail {
 
-enum class FramePhase { Idle, Start, Fixed, Update, DelayedCalls, Routines, LateUpdate, EndOfFrame, Destruction };
+enum class FramePhase {
+  Idle, Start, Fixed, Update, DelayedCalls, Routines, Animation, LateUpdate, EndOfFrame, Destruction
+};
 
 struct Clock {
   double scaledTime = 0;

@@ -172,7 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalog{"AtlasSpriteTwice", R"({ "atlases": { "UI": { "sprites": ["a", "a"] } } })",
                    "atlases.UI.sprites[1]: sprite 'a' appears twice in the atlas"},
         BadCatalog{"NegativeLength", R"({ "audioClips": { "Hit": { "length": -1 } } })",
-                   "audioClips.Hit.length: expected a number of seconds, at least 0"}),
+                   "audioClips.Hit.length: expected a number of seconds, at least 0"},
+        BadCatalog{"UnknownWrapMode",
+                   R"({ "animationClips": { "Run": { "length": 1, "wrapMode": "forever" } } })",
+                   "animationClips.Run.wrapMode: expected \"default\", \"once\", \"loop\", "
+                   "\"pingPong\" or \"clampForever\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AssetCatalogTest, MalformedJsonAndMissingFilesNameTheFile) {

@@ -58,7 +58,24 @@ void BindEngineAssets(lua_State* L) {
       .ReadOnly("name", &SpriteAtlas::name)
       .Property("spriteCount", &SpriteAtlas::spriteCount)
       .Method("GetSprite", &SpriteAtlas::GetSprite);
-  Class<Material>(L, "Engine.Material").ReadOnly("name", &Material::name);
+  // A renderer's own material takes changes; the catalog's shared ones are not meant to.
+  Class<Material>(L, "Engine.Material")
+      .ReadOnly("name", &Material::name)
+      .Method("HasProperty", &Material::HasProperty)
+      .Method("GetColor", &Material::GetColor)
+      .Method("SetColor", &Material::SetColor)
+      .Method("GetFloat", &Material::GetFloat)
+      .Method("SetFloat", &Material::SetFloat);
+  Enum<WrapMode>(L, "Engine.WrapMode")
+      .Value("Default", WrapMode::Default)
+      .Value("Once", WrapMode::Once)
+      .Value("Loop", WrapMode::Loop)
+      .Value("PingPong", WrapMode::PingPong)
+      .Value("ClampForever", WrapMode::ClampForever);
+  Class<AnimationClip>(L, "Engine.AnimationClip")
+      .ReadOnly("name", &AnimationClip::name)
+      .ReadOnly("length", &AnimationClip::length)
+      .ReadOnly("wrapMode", &AnimationClip::wrapMode);
   // Engine.Object.Instantiate(template, parent?): a new object tree from a loaded template.
   Function(L, "Engine.Object.Instantiate", [](std::shared_ptr<const ObjectTemplate> source, Transform* parent) {
     if (!source) throw std::invalid_argument("Instantiate needs a template");

@@ -12,11 +12,13 @@ void DeclareEngineWidgets(ComponentTarget target);
 void BindEngineServices(lua_State* L);
 void BindEngineAssets(lua_State* L);
 void DeclareEngineAudio(ComponentTarget target);
+void DeclareEngineAnimation(ComponentTarget target);
 
 void RegisterEngineComponents() {
   DeclareEngineWorld(ComponentTarget::Registry());
   DeclareEngineWidgets(ComponentTarget::Registry());
   DeclareEngineAudio(ComponentTarget::Registry());
+  DeclareEngineAnimation(ComponentTarget::Registry());
 }
 
 void BindEngine(lua_State* L) {
@@ -27,6 +29,7 @@ void BindEngine(lua_State* L) {
   BindEngineServices(L);
   BindEngineAssets(L);
   DeclareEngineAudio(ComponentTarget::Lua(L));
+  DeclareEngineAnimation(ComponentTarget::Lua(L));
 }
 
 }  // namespace Korvel::LuaBind

@@ -9,13 +9,17 @@ namespace Korvel::LuaBind {
 
 // Registers the engine's authorable components with its component registry:
 // "Engine.Camera" (orthographic, orthographicSize, fieldOfView, nearClipPlane, farClipPlane,
-// pixelWidth, pixelHeight, depth), "Engine.MeshRenderer" (material), "Engine.BoxCollider"
-// (center, size), "Engine.NavMeshObstacle" (center, size, carving), "Engine.NavMeshAgent"
-// (radius, height, speed), "Engine.Button" (interactable), "Engine.Toggle" (isOn,
-// interactable) and "Engine.AudioSource" (clip, volume, loop). Safe to call more than once.
+// pixelWidth, pixelHeight, depth), "Engine.MeshRenderer" and "Engine.SkinnedMeshRenderer"
+// (material), "Engine.LineRenderer" (material, positions, startWidth, endWidth, startColor,
+// endColor, useWorldSpace), "Engine.BoxCollider" (center, size), "Engine.NavMeshObstacle"
+// (center, size, carving), "Engine.NavMeshAgent" (radius, height, speed), "Engine.Button"
+// (interactable), "Engine.Toggle" (isOn, interactable), "Engine.AudioSource" (clip, volume,
+// loop), "Engine.Animation" (clip, clips, wrapMode, playAutomatically) and
+// "Engine.ParticleSystem" (duration, loop, playOnAwake, startDelay, startLifetime,
+// simulationSpeed). Safe to call more than once.
 void RegisterEngineComponents();
 // Declares every Engine.* class in `L`: values, scene objects and components, cameras and
-// colliders, widgets, services, assets and audio. The system's own bindings build on these.
+// colliders, widgets, services, assets, audio, animation, particles and tweens. The system's own bindings build on these.
 void BindEngine(lua_State* L);
 
 }  // namespace Korvel::LuaBind

@@ -51,6 +51,7 @@ void BindEngineObjects(lua_State* L) {
       .Property("transform", [](const SceneObject& o) -> Transform& { return o.transform(); })
       .Property("scene", [](const SceneObject& o) -> Scene& { return o.scene(); })
       .Method("SetActive", &SceneObject::SetActive)
+      .Method("SetLayerRecursively", &SceneObject::SetLayerRecursively)
       .Method("CompareTag", &SceneObject::CompareTag)
       .Method("GetComponent", [](const SceneObject& o, BoundClassArg type) { return FindComponent(o, type); })
       .Method("GetComponents", [](const SceneObject& o, BoundClassArg type) { return FindComponents(o, type); })

@@ -1,5 +1,6 @@
 // The engine's services under "Engine", as static classes: time, the application and its
 // directories, the console, the seeded random generator, saved preferences, scenes.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,17 @@ void BindEngineServices(lua_State* L) {
       .Static("InitState", &Random::InitState)
       .Static("Range", Of<int(int, int)>(&Random::Range), Of<float(float, float)>(&Random::Range))
       .StaticProperty("value", &Random::Value);
+  // A stream of its own: Engine.RandomStream(seed), stream:Range(a, b), stream:Value().
+  Class<RandomStream>(L, "Engine.RandomStream")
+      .Value()
+      .Constructor<>()
+      .Constructor<std::uint32_t>()
+      .Method("InitState", &RandomStream::InitState)
+      .Method("NextUInt", &RandomStream::NextUInt)
+      .Method("Range", Of<int(int, int)>(&RandomStream::Range),
+              Of<float(float, float)>(&RandomStream::Range))
+      .Method("Value", &RandomStream::Value)
+      .Meta("__eq", [](const RandomStream& a, const RandomStream& b) { return a == b; });
   Class<PreferencesTag>(L, "Engine.PlayerPrefs")
       .Static("GetString", [](std::string_view key, std::optional<std::string> fallback) {
         return Preferences::GetString(key, fallback.value_or(""));

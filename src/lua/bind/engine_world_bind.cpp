@@ -1,8 +1,9 @@
-// Cameras, renderers and colliders under "Engine", and the navigation components, which
-// catalogs author and scripts do not see.
+// Cameras, renderers (with their materials) and colliders under "Engine", and the navigation
+// components, which catalogs author and scripts do not see.
 #include "engine/box_collider.h"
 #include "engine/camera.h"
 #include "engine/component_registry.h"
+#include "engine/line_renderer.h"
 #include "engine/mesh_renderer.h"
 #include "engine/navigation.h"
 #include "lua/bind/component_class.h"
@@ -26,10 +27,35 @@ void DeclareEngineWorld(ComponentTarget target) {
       .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint)
       .Method("ScreenToWorldPoint", &Camera::ScreenToWorldPoint)
       .StaticProperty("main", [] { return Camera::main(); });
-  if (lua_State* L = target.L()) Class<Renderer>(L, "Engine.Renderer").Base<Component>();
+  if (lua_State* L = target.L()) {
+    Class<Renderer>(L, "Engine.Renderer")
+        .Base<Component>()
+        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
+        .Property("material", &Renderer::material, &Renderer::SetMaterial)
+        .Property("hasOwnMaterial", &Renderer::HasOwnMaterial);
+  }
+  // Catalogs author a renderer's shared material.
   ComponentClass<MeshRenderer>(target, "Engine.MeshRenderer")
       .Base<Renderer>()
-      .AuthoredOnly("material", &MeshRenderer::material);
+      .AuthoredOnly("material", &Renderer::SetSharedMaterial);
+  ComponentClass<SkinnedMeshRenderer>(target, "Engine.SkinnedMeshRenderer")
+      .Base<Renderer>()
+      .AuthoredOnly("material", &Renderer::SetSharedMaterial);
+  ComponentClass<LineRenderer>(target, "Engine.LineRenderer")
+      .Base<Renderer>()
+      .AuthoredOnly("material", &Renderer::SetSharedMaterial)
+      .AuthoredProperty("positions", &LineRenderer::GetPositions, &LineRenderer::SetPositions)
+      .Authored("startWidth", &LineRenderer::startWidth)
+      .Authored("endWidth", &LineRenderer::endWidth)
+      .Authored("startColor", &LineRenderer::startColor)
+      .Authored("endColor", &LineRenderer::endColor)
+      .Authored("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Property("positionCount", &LineRenderer::positionCount, &LineRenderer::SetpositionCount)
+      .Method("GetPosition", &LineRenderer::GetPosition)
+      .Method("SetPosition", &LineRenderer::SetPosition)
+      .Method("GetPositions", &LineRenderer::GetPositions)
+      .Method("SetPositions", &LineRenderer::SetPositions)
+      .Method("GetWorldPosition", &LineRenderer::GetWorldPosition);
   if (lua_State* L = target.L()) Class<Collider>(L, "Engine.Collider").Base<Component>();
   ComponentClass<BoxCollider>(target, "Engine.BoxCollider")
       .Base<Collider>()
