@@ -4,8 +4,17 @@
 
 namespace Korvel::MVVM {
 
-void RegisterMvvmComponents() { DeclareWatcherModel(LuaBind::ComponentTarget::Registry()); }
+namespace {
 
-void BindMvvm(lua_State* L) { DeclareWatcherModel(LuaBind::ComponentTarget::Lua(L)); }
+void Declare(LuaBind::ComponentTarget target) {
+  DeclareWatcherModel(target);
+  DeclareWidgetWatchers(target);
+}
+
+}  // namespace
+
+void RegisterMvvmComponents() { Declare(LuaBind::ComponentTarget::Registry()); }
+
+void BindMvvm(lua_State* L) { Declare(LuaBind::ComponentTarget::Lua(L)); }
 
 }  // namespace Korvel::MVVM

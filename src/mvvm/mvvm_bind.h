@@ -17,7 +17,8 @@ namespace Korvel::MVVM {
 void RegisterMvvmComponents();
 void BindMvvm(lua_State* L);
 
-// The declarations of each file: the watcher model, and the watcher catalogue.
+// The declarations of each file: the watcher model, and the families of the catalogue.
 void DeclareWatcherModel(LuaBind::ComponentTarget target);
+void DeclareWidgetWatchers(LuaBind::ComponentTarget target);
 
 }  // namespace Korvel::MVVM
