@@ -69,6 +69,21 @@ std::string FormatList(std::string_view format, std::span<const std::string> arg
   return out;
 }
 
+std::string GroupedNumberText(std::int64_t value, char separator) {
+  // The magnitude as unsigned, so the most negative value has one too.
+  const bool negative = value < 0;
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  if (negative) out += '-';
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
 std::optional<std::string> TryFormatList(std::string_view format, std::span<const std::string> args) {
   std::string out;
   out.reserve(format.size() + 16);
