@@ -75,7 +75,7 @@ endfunction()
 # (tests/support/korvel_tool.h), so korvel and the demo content root it reads by default are
 # built first.
 function(korvel_uses_tool name)
-  add_dependencies(${name} korvel demo_content)
+  add_dependencies(${name} korvel korvel-serve demo_content)
   target_compile_definitions(${name} PRIVATE KORVEL_EXECUTABLE="$<TARGET_FILE:korvel>")
 endfunction()
 

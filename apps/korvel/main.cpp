@@ -7,23 +7,13 @@
 #include <string>
 
 #include "command.h"
-#include "core/launch/install.h"
 #include "engine/console.h"
-
-namespace KorvelDemo {
-void RegisterDemoComponents();  // commands/demo.cpp
-}  // namespace KorvelDemo
 
 namespace korvel_cli {
 
 std::vector<Command>& Commands() {
   static std::vector<Command> commands;
   return commands;
-}
-
-void InstallSystem() {
-  Korvel::InstallSystem();
-  KorvelDemo::RegisterDemoComponents();
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // route check), against its natural limit in the same run: cloning the same number of cell
 // templates and nothing else. The time per cell of both should stay flat as maps grow; a
 // step that grows worse than linearly shows as a per-cell time that climbs with the size.
+// Releasing the map (MapController::ReleaseBattleMapAsset, one cell at a time, freed at the
+// end of the frame) is measured the same way, against destroying the map's root with every
+// cell under it at once.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -64,6 +67,14 @@ struct Field {
 
 std::size_t CellCount(int size) { return static_cast<std::size_t>(size) * (2 * size + 1) / 2; }
 
+// The map's cell count, and the time per cell.
+void CountCells(benchmark::State& state, int size) {
+  state.counters["cells"] = static_cast<double>(CellCount(size));
+  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+
 void BM_LoadMap(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   table::MapDefine define = BattleTest::FieldMap(size, size);
@@ -82,10 +93,7 @@ void BM_LoadMap(benchmark::State& state) {
     Engine::Console::ClearEntries();
     state.ResumeTiming();
   }
-  state.counters["cells"] = static_cast<double>(CellCount(size));
-  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  CountCells(state, size);
 }
 
 void BM_CloneCellsOnly(benchmark::State& state) {
@@ -106,13 +114,46 @@ void BM_CloneCellsOnly(benchmark::State& state) {
     field.reset();
     state.ResumeTiming();
   }
-  state.counters["cells"] = static_cast<double>(CellCount(size));
-  state.counters["per_cell"] = benchmark::Counter(static_cast<double>(CellCount(size)),
-                                                  benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  CountCells(state, size);
+}
+
+// A built map of `size` (untimed), then `release` and the end of the frame that frees it.
+template <typename Release>
+void ReleaseMap(benchmark::State& state, Release release) {
+  const int size = static_cast<int>(state.range(0));
+  const table::MapDefine define = BattleTest::FieldMap(size, size);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::optional<Field> field;
+    field.emplace();
+    BattleTest::InstalledTables tables(BattleTest::FieldTables(define));
+    field->map->LoadMap(1);
+    field->Finish();
+    Engine::Transform* root = field->map->MapPoint.Get();
+    if (root->ChildCount() < CellCount(size)) state.SkipWithError("the map was not built");
+    state.ResumeTiming();
+    release(*field);
+    field->world.runtime->Step();
+    state.PauseTiming();
+    if (field->map->MapPoint && field->map->MapPoint->ChildCount() != 0) state.SkipWithError("cells left");
+    field.reset();
+    Engine::Console::ClearEntries();
+    state.ResumeTiming();
+  }
+  CountCells(state, size);
+}
+
+void BM_ReleaseMap(benchmark::State& state) {
+  ReleaseMap(state, [](Field& field) { field.map->ReleaseBattleMapAsset(); });
+}
+
+void BM_DestroyMapRootOnly(benchmark::State& state) {
+  ReleaseMap(state, [](Field& field) { Engine::Object::Destroy(&field.map->MapPoint->sceneObject()); });
 }
 
 BENCHMARK(BM_LoadMap)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_CloneCellsOnly)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ReleaseMap)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DestroyMapRootOnly)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

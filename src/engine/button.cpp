@@ -3,9 +3,11 @@
 namespace Engine {
 
 bool Button::Click() {
-  if (!interactable_ || !IsActiveAndEnabled()) return false;
+  if (!IsUsable()) return false;
   onClick.Invoke();
   return true;
 }
+
+void Button::OnPointerClick(PointerEvent&) { Click(); }
 
 }  // namespace Engine

@@ -1,27 +1,19 @@
-// Button: a clickable UI component. `Click` stands for a pointer click from the UI event
-// system: it raises onClick when the button is interactable and active. Main thread only.
+// Button: a clickable UI widget. A pointer click on it, or `Click`, raises onClick when the
+// button is usable (active, enabled, interactable with its canvas groups). Main thread only.
 #pragma once
 
 #include "base/event.h"
-#include "engine/component.h"
+#include "engine/selectable.h"
 
 namespace Engine {
 
-class Button : public Component {
+class Button : public Selectable, public PointerClickHandler {
  public:
-  bool Interactable() const { return interactable_; }
-  void SetInteractable(bool value) { interactable_ = value; }
-
-  // Raises onClick when active, enabled and interactable; returns whether it did.
+  // Raises onClick when usable; returns whether it did.
   bool Click();
+  void OnPointerClick(PointerEvent& event) override;
 
   Korvel::Event<> onClick;
-
- protected:
-  bool RequiresRectTransform() const override { return true; }
-
- private:
-  bool interactable_ = true;
 };
 
 }  // namespace Engine

@@ -1,13 +1,18 @@
 // Graphic: base of the UI components that would draw (images, labels). Nothing is drawn:
-// a graphic keeps its colour, whether it takes pointer hits, and the mesh it would submit,
-// and counts the rebuild requests so tests and viewers can read them. Main thread only.
+// a graphic keeps its colour, its material (none: the default UI material), whether it takes
+// pointer hits, and the mesh it would submit, and counts the rebuild requests so tests and
+// viewers can read them. Main thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/asset_types.h"
 #include "engine/color.h"
 #include "engine/component.h"
+#include "engine/rect_transform.h"
 #include "engine/vector.h"
 
 namespace Engine {
@@ -36,6 +41,8 @@ class Graphic : public Component {
   void SetRaycastTarget(bool value) { raycastTarget_ = value; }
   Color GetColor() const { return color_; }
   void SetColor(Color color);
+  const std::shared_ptr<const Material>& GetMaterial() const { return material_; }
+  void SetMaterial(std::shared_ptr<const Material> material);
 
   // Notifications that layout, material or mesh are out of date. The base marks the
   // graphic for a rebuild and counts the request.
@@ -55,12 +62,24 @@ class Graphic : public Component {
  protected:
   // Fills the mesh; the base makes one quad over the rectangle.
   virtual void OnPopulateMesh(VertexHelper& mesh);
+  // The rectangle of its RectTransform in local space (empty without one).
+  Rect LocalRect() const;
+  // Adds the two triangles covering `rect`.
+  static void AddQuad(VertexHelper& mesh, const Rect& rect);
   bool RequiresRectTransform() const override { return true; }
   void OnEnable() override { SetAllDirty(); }
+  // Stores `value` in `field`; false when it was already there (nothing to mark out of date).
+  template <typename V>
+  static bool Change(V& field, V value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+  }
 
  private:
   bool raycastTarget_ = true;
   Color color_ = Color::white();
+  std::shared_ptr<const Material> material_;
   VertexHelper mesh_;
   int layoutRequests_ = 0;
   int materialRequests_ = 0;

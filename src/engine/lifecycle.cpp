@@ -3,9 +3,11 @@
 #include <exception>
 
 #include "base/text.h"
+#include "engine/animator.h"
 #include "engine/asset_loader.h"
 #include "engine/console.h"
 #include "engine/frame_animation.h"
+#include "engine/event_system.h"
 #include "engine/scene_manager.h"
 #include "engine/web_request.h"
 #include "engine/world.h"
@@ -74,6 +76,17 @@ void Lifecycle::Call(Component& component, void (Component::*hook)(), const char
   } catch (...) {
     const Object* alive = ObjectTable::Resolve(handle);
     ReportException(hookName, alive ? component.Name() : std::string("(destroyed)"));
+  }
+}
+
+void Lifecycle::CallOut(Component& component, const char* where, const std::function<void()>& call) {
+  const ObjectHandle handle = component.Handle();
+  const std::string name = component.Name();
+  try {
+    const Component::RunningScope running(component);
+    call();
+  } catch (...) {
+    ReportException(where, ObjectTable::Resolve(handle) ? name : std::string("(destroyed)"));
   }
 }
 
@@ -207,8 +220,7 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
     }
   }
   if (Transform* parent = root.transform_->parent_) {
-    auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), root.transform_), siblings.end());
+    parent->RemoveChild(*root.transform_);
     root.transform_->parent_ = nullptr;
   } else {
     RemoveFromRoots(root);
@@ -421,6 +433,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   AssetLoader::UpdateAll();
   WebRequest::PollAll();
   Lifecycle::RunStarts();
+  EventSystem::ProcessFrame();
 
   world.phase = FramePhase::Fixed;
   clock.fixedAccumulator += clock.deltaTime;
@@ -438,6 +451,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
+  Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
   Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate");
   Lifecycle::RunRoutines(true);

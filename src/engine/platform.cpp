@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -16,6 +17,7 @@ struct PlatformState {
   bool quit = false;
   std::vector<std::string> openedUrls;
   std::string deviceId;
+  std::optional<SystemLanguage> language;
 };
 
 PlatformState& State() {
@@ -31,6 +33,19 @@ std::filesystem::path DefaultDataDirectory() {
     return std::filesystem::path(home) / ".local" / "share" / "korvel";
   }
   return std::filesystem::temp_directory_path() / "korvel";
+}
+
+SystemLanguage LanguageFromEnvironment() {
+  if (const char* chosen = std::getenv("KORVEL_LANGUAGE"); chosen && *chosen) {
+    if (auto language = ParseSystemLanguage(chosen)) return *language;
+    Console::Warning(std::string("KORVEL_LANGUAGE names no language: ") + chosen);
+  }
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (const char* locale = std::getenv(variable); locale && *locale) {
+      return LanguageFromLocale(locale);
+    }
+  }
+  return SystemLanguage::English;
 }
 
 }  // namespace
@@ -75,6 +90,15 @@ std::string Platform::DeviceId() {
   }
   return state.deviceId;
 }
+
+SystemLanguage Platform::GetSystemLanguage() {
+  auto& state = State();
+  if (!state.language) state.language = LanguageFromEnvironment();
+  return *state.language;
+}
+
+void Platform::SetSystemLanguage(SystemLanguage language) { State().language = language; }
+void Platform::ResetSystemLanguage() { State().language.reset(); }
 
 void Platform::RequestQuit() { State().quit = true; }
 bool Platform::QuitRequested() { return State().quit; }

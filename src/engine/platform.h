@@ -1,12 +1,14 @@
 // What the platform supplies besides scenes: the built-in (read-only) content directory, the
-// writable per-user data directory, the device identifier, and the quit and open-URL
-// requests, which headless runs record instead of acting on. Main thread only, except the
+// writable per-user data directory, the device identifier, the system language, and the quit
+// and open-URL requests, which headless runs record instead of acting on. Main thread only, except the
 // directory getters, which may be read from any thread once set.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "engine/system_language.h"
 
 namespace Engine {
 
@@ -22,6 +24,14 @@ class Platform {
 
   // A stable identifier of this device: kept in the data directory once made.
   static std::string DeviceId();
+
+  // The system language: the one set here, else KORVEL_LANGUAGE (a name such as "French", a
+  // number or a locale name), else the process locale's language (LC_ALL, LC_MESSAGES, LANG;
+  // English when none is set). An unreadable KORVEL_LANGUAGE is reported once as a warning.
+  static SystemLanguage GetSystemLanguage();
+  static void SetSystemLanguage(SystemLanguage language);
+  // Forgets the language set here, so the environment decides again.
+  static void ResetSystemLanguage();
 
   // Asks the application to quit; the frame loop stops at the end of the current frame.
   static void RequestQuit();

@@ -1,17 +1,52 @@
 #include "engine/rect_transform.h"
 
+#include <utility>
+#include <vector>
+
 namespace Engine {
+namespace {
+
+void CollectAnchored(const Transform& parent, std::vector<std::pair<RectTransform*, Vector2>>& out) {
+  for (Transform* child : parent.Children()) {
+    if (auto* rect = dynamic_cast<RectTransform*>(child)) out.emplace_back(rect, rect->AnchoredPosition());
+    CollectAnchored(*child, out);
+  }
+}
+
+}  // namespace
+
+template <typename Change>
+void RectTransform::ChangeKeepingChildren(Change change) {
+  std::vector<std::pair<RectTransform*, Vector2>> kept;
+  CollectAnchored(*this, kept);
+  change();
+  // Parents come before their children, and placing a rectangle leaves its size alone, so
+  // each child is placed in its parent's final rectangle.
+  for (auto& [rect, anchored] : kept) rect->SetAnchoredPosition(anchored);
+}
+
+void RectTransform::SetPivot(Vector2 pivot) {
+  if (pivot_ == pivot) return;
+  ChangeKeepingChildren([&] { pivot_ = pivot; });
+}
+
+void RectTransform::SetSizeDelta(Vector2 size) {
+  if (sizeDelta_ == size) return;
+  ChangeKeepingChildren([&] { sizeDelta_ = size; });
+}
 
 void RectTransform::SetAnchorMin(Vector2 anchor) {
+  if (anchorMin_ == anchor) return;
   // The anchored position stays what it was; the local position follows the new anchors.
   const Vector2 anchored = AnchoredPosition();
-  anchorMin_ = anchor;
+  ChangeKeepingChildren([&] { anchorMin_ = anchor; });
   SetAnchoredPosition(anchored);
 }
 
 void RectTransform::SetAnchorMax(Vector2 anchor) {
+  if (anchorMax_ == anchor) return;
   const Vector2 anchored = AnchoredPosition();
-  anchorMax_ = anchor;
+  ChangeKeepingChildren([&] { anchorMax_ = anchor; });
   SetAnchoredPosition(anchored);
 }
 
@@ -34,8 +69,9 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
   SetLocalPosition({local.x, local.y, LocalPosition().z});
 }
 
-Rect RectTransform::GetRect() const {
-  const Rect parent = ParentRect();
+Rect RectTransform::GetRect() const { return RectIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& parent) const {
   const float width = parent.width * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x;
   const float height = parent.height * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y;
   return {-pivot_.x * width, -pivot_.y * height, width, height};
@@ -50,11 +86,13 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   const Rect parent = ParentRect();
+  Vector2 delta = sizeDelta_;
   if (axis == 0) {
-    sizeDelta_.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
+    delta.x = size - parent.width * (anchorMax_.x - anchorMin_.x);
   } else {
-    sizeDelta_.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
+    delta.y = size - parent.height * (anchorMax_.y - anchorMin_.y);
   }
+  SetSizeDelta(delta);
 }
 
 }  // namespace Engine

@@ -1,8 +1,9 @@
 // RectTransform: the transform of UI objects, a rectangle placed relative to its parent's
 // rectangle by anchors (fractions of the parent's size), a pivot (fraction of its own size)
 // and a size delta. The anchored position is the pivot's offset from the anchor reference
-// point and is stored in the local position's x and y. No layout runs: values are what code
-// sets. Main thread only.
+// point and is stored in the local position's x and y; when a rectangle changes its size,
+// anchors or pivot, the rectangles below it keep their anchored positions (they follow
+// their anchors). No other layout runs: values are what code sets. Main thread only.
 #pragma once
 
 #include <array>
@@ -36,15 +37,17 @@ class RectTransform final : public Transform {
   Vector2 AnchorMax() const { return anchorMax_; }
   void SetAnchorMax(Vector2 anchor);
   Vector2 Pivot() const { return pivot_; }
-  void SetPivot(Vector2 pivot) { pivot_ = pivot; }
+  void SetPivot(Vector2 pivot);
   Vector2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 size) { sizeDelta_ = size; }
+  void SetSizeDelta(Vector2 size);
 
   Vector2 AnchoredPosition() const;
   void SetAnchoredPosition(Vector2 position);
   // The rectangle in local space: its size is the parent's size between the anchors plus the
   // size delta, and the pivot sits at the local origin.
   Rect GetRect() const;
+  // The same, given the parent's rectangle (as GetRect of the parent returns it).
+  Rect RectIn(const Rect& parentRect) const;
   // The four corners in world space: bottom-left, top-left, top-right, bottom-right.
   std::array<Vector3, 4> GetWorldCorners() const;
   // Sets the size delta so that the rectangle has this size along one axis (0 x, 1 y).
@@ -54,6 +57,9 @@ class RectTransform final : public Transform {
   // The parent's rectangle in its own space; empty when the parent is not a RectTransform.
   Rect ParentRect() const;
   Vector2 AnchorReference() const;
+  // Runs `change` to this rectangle while every rectangle below it keeps its anchored position.
+  template <typename Change>
+  void ChangeKeepingChildren(Change change);
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};

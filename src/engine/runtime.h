@@ -6,15 +6,18 @@
 //      asset loaders complete the requests made in earlier frames (AssetLoader::Update)
 //      web requests advance without waiting; finished ones call back (WebRequest::PollAll)
 //   2. Start of components that have not started
-//   3. fixed steps: FixedUpdate on every active component, as many steps of FixedDeltaTime
+//   3. input: the next queued pointer change takes effect (Input) and the UI event system
+//      sends its pointer events (EventSystem)
+//   4. fixed steps: FixedUpdate on every active component, as many steps of FixedDeltaTime
 //      as the scaled time accumulated allows
-//   4. Update
-//   5. delayed calls that are due (Component::Invoke)
-//   6. routines whose wait is over
-//   7. animation: animations, particle systems and tweens advance by the frame's scaled time
-//   8. LateUpdate
-//   9. routines waiting for the end of the frame
-//  10. deferred destruction (Object::Destroy), then cleanup
+//   5. Update
+//   6. delayed calls that are due (Component::Invoke)
+//   7. routines whose wait is over
+//   8. animation: animations, particle systems, tweens and animators advance by the frame's
+//      scaled time; animators raise their animation events
+//   9. LateUpdate
+//  10. routines waiting for the end of the frame
+//  11. deferred destruction (Object::Destroy), then cleanup
 //
 // Headless runs step by a fixed frame time (default 1/60 s) as fast as they can; real-time
 // runs sleep to the target frame rate and measure the real frame time. Run stops at the end

@@ -1,33 +1,41 @@
-// Toggle: an on/off UI component. Setting a different value raises onValueChanged with the
-// new value; `Click` (a pointer click) flips it when interactable and active. Main thread
-// only.
+// Toggle: an on/off UI widget, optionally one of a ToggleGroup. Setting a different value
+// raises onValueChanged with the new value; a pointer click, or `Click`, flips it when usable.
+// In a group that does not allow switching off, the one toggle that is on stays on; turning
+// one on turns the others of its group off first. Main thread only.
 #pragma once
 
 #include "base/event.h"
-#include "engine/component.h"
+#include "engine/selectable.h"
 
 namespace Engine {
 
-class Toggle : public Component {
+class ToggleGroup;
+
+class Toggle : public Selectable, public PointerClickHandler {
  public:
   bool IsOn() const { return isOn_; }
   // Raises onValueChanged when the value changes.
-  void SetIsOn(bool value);
-  void SetIsOnWithoutNotify(bool value) { isOn_ = value; }
-  bool Interactable() const { return interactable_; }
-  void SetInteractable(bool value) { interactable_ = value; }
+  void SetIsOn(bool value) { Set(value, true); }
+  void SetIsOnWithoutNotify(bool value) { Set(value, false); }
 
-  // Flips the value when active, enabled and interactable; returns whether it did.
+  Ref<ToggleGroup> Group() const { return group_; }
+  // Leaves the previous group and joins this one (an empty Ref: none).
+  void SetGroup(Ref<ToggleGroup> group);
+
+  // Flips the value when usable; returns whether it did.
   bool Click();
+  void OnPointerClick(PointerEvent& event) override;
 
   Korvel::Event<bool> onValueChanged;
 
  protected:
-  bool RequiresRectTransform() const override { return true; }
+  void OnDestroy() override;
 
  private:
+  void Set(bool value, bool notify);
+
   bool isOn_ = true;
-  bool interactable_ = true;
+  Ref<ToggleGroup> group_;
 };
 
 }  // namespace Engine

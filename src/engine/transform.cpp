@@ -38,14 +38,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const Vector3 worldScale = LossyScale();
 
   if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_->RemoveChild(*this);
   } else {
     detail::Lifecycle::RemoveFromRoots(object);
   }
   parent_ = parent;
   if (parent_) {
-    parent_->children_.push_back(this);
+    parent_->AddChild(*this);
     Scene& scene = parent_->sceneObject().scene();
     if (&scene != &object.scene()) detail::Lifecycle::MoveTreeToScene(object, scene);
   } else {
@@ -66,7 +65,29 @@ Transform& Transform::Root() {
   return *at;
 }
 
+void Transform::AddChild(Transform& child) {
+  child.childSlot_ = children_.size();
+  children_.push_back(&child);
+}
+
+void Transform::RemoveChild(Transform& child) {
+  children_[child.childSlot_] = nullptr;
+  ++gaps_;
+}
+
+void Transform::CloseGaps() const {
+  std::size_t kept = 0;
+  for (Transform* child : children_) {
+    if (child == nullptr) continue;
+    child->childSlot_ = kept;
+    children_[kept++] = child;
+  }
+  children_.resize(kept);
+  gaps_ = 0;
+}
+
 Transform& Transform::GetChild(std::size_t index) const {
+  Children();
   if (index >= children_.size()) {
     throw std::out_of_range(Korvel::Format("child index {0} is out of range ({1} children)",
                                            index, children_.size()));
@@ -76,8 +97,8 @@ Transform& Transform::GetChild(std::size_t index) const {
 
 std::size_t Transform::GetSiblingIndex() const {
   if (parent_) {
-    const auto& siblings = parent_->children_;
-    return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+    parent_->Children();
+    return childSlot_;
   }
   const auto& roots = sceneObject().scene().roots_;
   return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &sceneObject()) - roots.begin());
@@ -98,7 +119,13 @@ void MoveTo(std::vector<T*>& list, T* item, std::size_t index) {
 
 void Transform::SetSiblingIndex(std::size_t index) {
   if (parent_) {
-    MoveTo(parent_->children_, this, index);
+    auto& siblings = parent_->children_;
+    parent_->Children();
+    const std::size_t from = childSlot_;
+    index = std::min(index, siblings.size() - 1);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(index), this);
+    for (std::size_t at = std::min(from, index); at <= std::max(from, index); ++at) siblings[at]->childSlot_ = at;
   } else {
     MoveTo(sceneObject().scene().roots_, &sceneObject(), index);
   }
@@ -114,7 +141,7 @@ Transform* Transform::Find(std::string_view path) const {
     const std::string_view name = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     const Transform* next = nullptr;
-    for (const Transform* child : at->children_) {
+    for (const Transform* child : at->Children()) {
       if (child->Name() == name) {
         next = child;
         break;
@@ -181,10 +208,11 @@ void Transform::TakeOver(Transform& previous) {
   localRotation_ = previous.localRotation_;
   localScale_ = previous.localScale_;
   parent_ = previous.parent_;
-  children_ = std::move(previous.children_);
+  children_ = previous.Children();
   previous.children_.clear();
   previous.parent_ = nullptr;
-  if (parent_) std::replace(parent_->children_.begin(), parent_->children_.end(), &previous, this);
+  childSlot_ = previous.childSlot_;
+  if (parent_) parent_->children_[childSlot_] = this;
   for (Transform* child : children_) child->parent_ = this;
 }
 

@@ -24,10 +24,13 @@ class Transform : public Component {
   void SetParent(Transform* parent, bool worldPositionStays = true);
   Transform& Root();
 
-  std::size_t ChildCount() const { return children_.size(); }
+  std::size_t ChildCount() const { return Children().size(); }
   // Throws std::out_of_range for an index past the last child.
   Transform& GetChild(std::size_t index) const;
-  const std::vector<Transform*>& Children() const { return children_; }
+  const std::vector<Transform*>& Children() const {
+    if (gaps_ != 0) CloseGaps();
+    return children_;
+  }
   // Position among the parent's children (or the scene's roots).
   std::size_t GetSiblingIndex() const;
   void SetSiblingIndex(std::size_t index);
@@ -84,8 +87,17 @@ class Transform : public Component {
   friend class SceneObject;
   friend struct detail::Lifecycle;
 
+  // A child leaves its parent in constant time, however many siblings it has: its place in
+  // children_ becomes a gap, and the gaps close, in order, when the list is next read.
+  void AddChild(Transform& child);
+  void RemoveChild(Transform& child);
+  void CloseGaps() const;
+
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;  // with `gaps_` null entries
+  mutable std::size_t gaps_ = 0;
+  // The place of this transform in its parent's children_ (gaps counted).
+  mutable std::size_t childSlot_ = 0;
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();

@@ -15,10 +15,38 @@
 #include <system_error>
 #include <thread>
 
+#include "base/shared_library.h"
 #include "base/text.h"
 #include "engine/console.h"
 
 namespace Engine {
+namespace {
+
+// The libcurl functions web requests use. libcurl (with the many libraries it loads) is
+// opened at the first request, not at start-up: most runs of the program make none.
+#define KORVEL_CURL_FUNCTIONS(X) \
+  X(global_init) X(multi_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_strerror) \
+  X(easy_cleanup) X(slist_append) X(slist_free_all) X(multi_add_handle) X(multi_remove_handle) \
+  X(multi_perform) X(multi_info_read) X(multi_poll)
+
+struct CurlApi {
+#define KORVEL_CURL_FIELD(name) decltype(&::curl_##name) name;
+  KORVEL_CURL_FUNCTIONS(KORVEL_CURL_FIELD)
+#undef KORVEL_CURL_FIELD
+
+  explicit CurlApi(const Korvel::SharedLibrary& library) {
+#define KORVEL_CURL_LOAD(name) name = library.Function<decltype(name)>("curl_" #name);
+    KORVEL_CURL_FUNCTIONS(KORVEL_CURL_LOAD)
+#undef KORVEL_CURL_LOAD
+  }
+};
+
+const CurlApi* curlApi = nullptr;
+
+// The loaded functions; only called once the registry has loaded them.
+const CurlApi& Curl() { return *curlApi; }
+
+}  // namespace
 
 const char* ToString(WebRequestResult result) {
   switch (result) {
@@ -48,12 +76,21 @@ struct WebRequestRegistry {
   std::vector<StartFailure> startFailures;
   std::size_t inFlight = 0;
   bool polling = false;
+  // Why libcurl could not be loaded; every request then fails to start with it.
+  std::string loadError;
 
   static WebRequestRegistry& Get() {
     static WebRequestRegistry* registry = [] {
-      curl_global_init(CURL_GLOBAL_DEFAULT);
       auto* made = new WebRequestRegistry;
-      made->multi = curl_multi_init();
+      try {
+        static const Korvel::SharedLibrary library("libcurl.so.4");
+        static const CurlApi api(library);
+        curlApi = &api;
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
+        made->multi = Curl().multi_init();
+      } catch (const std::exception& error) {
+        made->loadError = std::string("web requests need libcurl: ") + error.what();
+      }
       return made;
     }();
     return *registry;
@@ -79,8 +116,8 @@ struct WebRequest::Transfer {
   std::string writeError;
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) Curl().easy_cleanup(easy);
+    if (headers) Curl().slist_free_all(headers);
     if (file) std::fclose(file);
   }
 };
@@ -169,9 +206,13 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
   request->id_ = ++registry.lastId;
   registry.live[request->id_] = request.get();
 
+  if (!registry.loadError.empty()) {
+    registry.startFailures.push_back({request->id_, WebRequestResult::ConnectionError, registry.loadError});
+    return request;
+  }
   auto transfer = std::make_unique<Transfer>();
   Transfer& t = *transfer;
-  t.easy = curl_easy_init();
+  t.easy = Curl().easy_init();
   if (!t.easy || !registry.multi) {
     registry.startFailures.push_back(
         {request->id_, WebRequestResult::ConnectionError, "libcurl could not make a transfer"});
@@ -179,22 +220,22 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
   }
   const WebRequestOptions& o = request->options_;
   CURL* easy = t.easy;
-  curl_easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(o.timeoutSeconds));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(o.connectTimeoutSeconds));
+  Curl().easy_setopt(easy, CURLOPT_URL, request->url_.c_str());
+  Curl().easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+  Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(o.timeoutSeconds));
+  Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(o.connectTimeoutSeconds));
   // URLs come from servers (manifests): nothing but the web, also after a redirect.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+  Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 8L);
+  Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<std::uint64_t>(
                        o.maxBodyBytes, std::numeric_limits<curl_off_t>::max())));
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION,
+  Curl().easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+  Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION,
                    +[](char* data, std::size_t size, std::size_t count, void* self) -> std::size_t {
                      auto& r = *static_cast<WebRequest*>(self);
                      Transfer& t = *r.transfer_;
@@ -212,7 +253,7 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
                      } else {
                        if (r.body_.empty()) {
                          curl_off_t length = -1;
-                         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                         Curl().easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
                          if (length > 0 && static_cast<std::uint64_t>(length) <= r.options_.maxBodyBytes) {
                            r.body_.reserve(static_cast<std::size_t>(length));
                          }
@@ -222,8 +263,8 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
                      r.downloaded_ += n;
                      return n;
                    });
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION,
+  Curl().easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+  Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION,
                    +[](char* data, std::size_t size, std::size_t count, void* self) -> std::size_t {
                      auto& r = *static_cast<WebRequest*>(self);
                      const std::size_t n = size * count;
@@ -242,9 +283,9 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
                      }
                      return n;
                    });
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.get());
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+  Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, request.get());
+  Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
                    +[](void* self, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) -> int {
                      if (total > 0) {
                        static_cast<WebRequest*>(self)->announcedBytes_ =
@@ -254,18 +295,18 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
                    });
 
   for (const auto& [name, value] : o.headers) {
-    t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
+    t.headers = Curl().slist_append(t.headers, (name + ": " + value).c_str());
   }
   if (body) {
     t.postBody = std::move(*body);
-    t.headers = curl_slist_append(t.headers, ("Content-Type: " + contentType).c_str());
+    t.headers = Curl().slist_append(t.headers, ("Content-Type: " + contentType).c_str());
     // No "100 Continue" round trip before the body.
-    t.headers = curl_slist_append(t.headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postBody.data());
+    t.headers = Curl().slist_append(t.headers, "Expect:");
+    Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+    Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postBody.size()));
+    Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, t.postBody.data());
   }
-  if (t.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+  if (t.headers) Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
 
   if (!o.downloadFile.empty()) {
     t.partFile = o.downloadFile;
@@ -279,7 +320,7 @@ WebRequest::Pointer WebRequest::Start(std::string method, std::string url,
     }
   }
   request->transfer_ = std::move(transfer);
-  if (curl_multi_add_handle(registry.multi, easy) != CURLM_OK) {
+  if (Curl().multi_add_handle(registry.multi, easy) != CURLM_OK) {
     request->StopTransfer();
     registry.startFailures.push_back(
         {request->id_, WebRequestResult::ConnectionError, "libcurl could not start the transfer"});
@@ -337,7 +378,7 @@ void WebRequest::StopTransfer() {
   if (!transfer_) return;
   auto& registry = WebRequestRegistry::Get();
   if (transfer_->inMulti) {
-    curl_multi_remove_handle(registry.multi, transfer_->easy);
+    Curl().multi_remove_handle(registry.multi, transfer_->easy);
     transfer_->inMulti = false;
     --registry.inFlight;
   }
@@ -359,7 +400,7 @@ void WebRequest::Fail(WebRequestResult result, std::string error) {
 
 void WebRequest::Finish(int curlCode) {
   Transfer& t = *transfer_;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &responseCode_);
+  Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &responseCode_);
   const auto code = static_cast<CURLcode>(curlCode);
   if (t.limitExceeded || code == CURLE_FILESIZE_EXCEEDED) {
     Fail(WebRequestResult::DataProcessingError, LimitMessage(options_.maxBodyBytes));
@@ -367,7 +408,7 @@ void WebRequest::Finish(int curlCode) {
     Fail(WebRequestResult::DataProcessingError, t.writeError);
   } else if (code != CURLE_OK) {
     Fail(WebRequestResult::ConnectionError,
-         t.errorBuffer[0] ? std::string(t.errorBuffer) : curl_easy_strerror(code));
+         t.errorBuffer[0] ? std::string(t.errorBuffer) : Curl().easy_strerror(code));
   } else if (responseCode_ >= 400) {
     Fail(WebRequestResult::ProtocolError,
          Korvel::Format("HTTP {0}", responseCode_) + (t.reason.empty() ? "" : " " + t.reason));
@@ -419,14 +460,14 @@ void WebRequest::PollAll() {
 
   if (registry.inFlight > 0) {
     int running = 0;
-    curl_multi_perform(registry.multi, &running);
+    Curl().multi_perform(registry.multi, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(registry.multi, &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(registry.multi, &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURL* easy = message->easy_handle;
       const int code = message->data.result;
       char* owner = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
+      Curl().easy_getinfo(easy, CURLINFO_PRIVATE, &owner);
       auto* request = reinterpret_cast<WebRequest*>(owner);
       request->Finish(code);
       ready.push_back(request->id_);
@@ -456,9 +497,9 @@ void WebRequest::SleepWhileTransferring(double seconds) {
   while (!registry.polling && registry.inFlight > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left < 1) break;
-    curl_multi_poll(registry.multi, nullptr, 0, static_cast<int>(left), nullptr);
+    Curl().multi_poll(registry.multi, nullptr, 0, static_cast<int>(left), nullptr);
     int running = 0;
-    curl_multi_perform(registry.multi, &running);
+    Curl().multi_perform(registry.multi, &running);
   }
   const auto rest = end - Clock::now();
   if (rest > Clock::duration::zero()) std::this_thread::sleep_for(rest);

@@ -101,6 +101,10 @@ struct Lifecycle {
   static bool RunningCodeIn(Object& object);
   static bool RunningCodeInTree(SceneObject& object);
   static void ReportException(const char* where, const std::string& objectName);
+  // Runs `call` as code of `component` (inside its RunningScope, so it is not freed under the
+  // call), reporting an exception as "<where> of '<name>' failed: …" instead of letting it
+  // escape. For the engine's own calls out to handlers and receivers.
+  static void CallOut(Component& component, const char* where, const std::function<void()>& call);
 
   static void DestroyObjectNow(SceneObject& object);
   static void DestroyComponentNow(Component& component);

@@ -120,11 +120,16 @@ void LuaBehaviour::Notify(const std::string& name) {
   function();
 }
 
+// The tick callbacks join only if the OnEnable callback left the behaviour enabled and
+// active (it may disable it, or deactivate its object); they join too when it fails.
 void LuaBehaviour::OnEnable() {
-  Notify("OnEnable");
-  for (auto& [name, callback] : callbackDict_) {
-    if (IsTickName(name)) Subscribe(name, callback);
-  }
+  ThenAlways([this] { Notify("OnEnable"); },
+             [this] {
+               if (!IsActiveAndEnabled()) return;
+               for (auto& [name, callback] : callbackDict_) {
+                 if (IsTickName(name)) Subscribe(name, callback);
+               }
+             });
 }
 
 // A failing OnDisable or OnDestroy callback still reaches the engine's error log, but the

@@ -29,6 +29,16 @@ void SetTimeout(asio::ip::tcp::socket& socket, int option, int milliseconds) {
 
 bool IsAbort(const asio::error_code& error) { return error == asio::error::operation_aborted; }
 
+// Why a read or write ended the connection. A reset or a broken pipe is the server closing
+// while data was in flight, so it reads as a close, with the system's words after it.
+std::string CloseReason(const asio::error_code& error) {
+  if (!error || error == asio::error::eof) return "closed by the server";
+  if (error == asio::error::connection_reset || error == asio::error::broken_pipe) {
+    return "closed by the server (" + error.message() + ")";
+  }
+  return error.message();
+}
+
 }  // namespace
 
 TcpConnection::TcpConnection(std::size_t buffSize, int socketBufferSize)
@@ -122,7 +132,7 @@ void TcpConnection::ReadCallback(const ClientPtr& stream, const asio::error_code
     return;
   }
   if (error && error != asio::error::eof && !IsAbort(error)) Log::Warn(error.message());
-  CloseClient(stream, error && error != asio::error::eof ? error.message() : "closed by the server");
+  CloseClient(stream, CloseReason(error));
 }
 
 bool TcpConnection::Send(Bytes buff) {
@@ -153,7 +163,7 @@ void TcpConnection::WriteCallback(const ClientPtr& stream, const asio::error_cod
   stream->pending.pop_front();
   if (error) {
     if (!IsAbort(error)) Log::Warn(error.message());
-    CloseClient(stream, error.message());
+    CloseClient(stream, CloseReason(error));
     return;
   }
   {

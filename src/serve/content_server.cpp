@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "core/log.h"
 #include "serve/http_server.h"
@@ -25,11 +26,6 @@ constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::size_t kMaxRequestBody = 8 * 1024 * 1024;
 // A dotted version of two to four numbers, as the packages' version compare reads them.
 constexpr const char* kVersion = R"(\d+(?:\.\d+){1,3})";
-
-bool IsInside(const fs::path& path, const fs::path& directory) {
-  const auto [end, ignored] = std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
-  return end == directory.end();
-}
 
 // The request target as it may go into a log line: control characters percent-encoded.
 std::string Printable(std::string_view text) {
@@ -171,7 +167,7 @@ struct ContentServer::Impl {
   std::optional<fs::path> Resolve(const std::string& version, const fs::path& relative) const {
     std::error_code error;
     const fs::path real = fs::canonical(root / version / relative, error);
-    if (error || !IsInside(real, root) || !fs::is_regular_file(real, error)) return std::nullopt;
+    if (error || !Korvel::IsInside(real, root) || !fs::is_regular_file(real, error)) return std::nullopt;
     return real;
   }
 

@@ -17,12 +17,12 @@ namespace {
 using ::testing::IsEmpty;
 using ComponentRegistryTest = Korvel::Testing::LuaRuntimeTest;
 
-// Bound components that no catalog authors: bases, the transforms every object has, and the
-// managers made by their Instance alone.
+// Bound components that no catalog authors: bases, the plain transform every object has, and
+// the managers made by their Instance alone. (A catalog authors a RectTransform's anchors.)
 const std::set<std::string> kNotAuthorable = {
-    "Engine.Component", "Engine.Renderer",   "Engine.Collider",    "Engine.Graphic",
-    "Engine.Transform", "Engine.RectTransform", "Korvel.LuaManager", "Korvel.NetworkManager",
-    "Korvel.MVVM.ViewWatcher",
+    "Engine.Component",   "Engine.Renderer",  "Engine.Collider",   "Engine.Graphic",
+    "Engine.TextGraphic", "Engine.Selectable", "Engine.TextInput", "Engine.Transform",
+    "Korvel.LuaManager",  "Korvel.NetworkManager", "Korvel.MVVM.ViewWatcher",
 };
 // Authorable components that scripts do not see.
 const std::set<std::string> kNotBound = {

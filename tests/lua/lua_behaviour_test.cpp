@@ -153,6 +153,43 @@ TEST_F(LuaBehaviourTest, InactiveObjectIsNotSubscribedTwiceWhenActivated) {
   EXPECT_EQ(Korvel::UpdateManager::Instance()->OnUpdate.Count(), 1u);
 }
 
+// An OnEnable callback that turns the behaviour off leaves it without ticks; one that fails
+// leaves it enabled, and ticking.
+TEST_F(LuaBehaviourTest, TicksFollowWhatTheEnableCallbackLeft) {
+  loader->files["Scripts/fickle.lua"] = R"(
+    return function(view, args)
+      local b = view.behaviour
+      b:RegisterCallback('Update', function() ticks = ticks + 1 end)
+      b:RegisterCallback('LateUpdate', function() ticks = ticks + 1 end)
+      b:RegisterCallback('OnEnable', load(args.onEnable))
+      return {}
+    end)";
+  const struct {
+    const char* onEnable;
+    bool ticks;
+  } cases[] = {
+      {"target.enabled = false", false},
+      {"target.gameObject:SetActive(false)", false},
+      {"error('enable failed')", true},
+  };
+  auto& manager = *Korvel::UpdateManager::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.onEnable);
+    Run("ticks = 0");
+    auto behaviour = Make("fickle", std::string("{ onEnable = [[") + c.onEnable + "]] }");
+    Steps(1);
+    Env().Global().Set("target", behaviour);
+    Run("ticks = 0");
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    EXPECT_EQ(manager.OnUpdate.Count() + manager.OnLateUpdate.Count(), c.ticks ? 2u : 0u);
+    Steps(2);
+    EXPECT_EQ(Global<int>("ticks"), c.ticks ? 4 : 0);
+    Engine::Object::DestroyImmediate(&behaviour->sceneObject());
+    Engine::Console::ClearEntries();
+  }
+}
+
 TEST_F(LuaBehaviourTest, BoundComponentsAndTheFixedKeys) {
   Ref<LuaBehaviour> behaviour;
   Ref<Engine::Button> button;

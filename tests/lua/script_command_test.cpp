@@ -92,6 +92,39 @@ TEST_F(ScriptCommandTest, RunsAScriptThatReachesSeveralSubsystems) {
   EXPECT_THAT(run.err, HasSubstr(" script starts 1\n"));
 }
 
+// The simulated pointer driven by a script, the screen and the system language taken from the
+// environment the command runs in.
+TEST_F(ScriptCommandTest, AScriptDrivesThePointerAtTheScreenAndLanguageOfItsEnvironment) {
+  Write("tap.lua", R"(
+    print('screen', Engine.Screen.width, Engine.Screen.height, 'language', Engine.Application.systemLanguage)
+    local canvas = Engine.SceneObject('Canvas')
+    canvas:AddComponent(Engine.Canvas)
+    canvas:AddComponent(Engine.GraphicRaycaster)
+    local ok = Engine.SceneObject('Ok')
+    ok:AddComponent(Engine.Image)
+    local rect = ok:GetComponent(Engine.RectTransform)
+    rect.parent = canvas:GetComponent(Engine.RectTransform)
+    rect.anchoredPosition = Engine.Vector2(0, 0)  -- the middle of the screen
+    local button = ok:AddComponent(Engine.Button)
+    button.onClick:Add(function()
+      print('clicked at frame', Engine.Time.frameCount, 'at', Engine.Input.mousePosition)
+      Engine.Application.Quit()
+    end)
+    Engine.InputDriver.Click('Canvas/Ok')
+  )");
+  const char* screen = std::getenv("KORVEL_SCREEN");
+  const char* language = std::getenv("KORVEL_LANGUAGE");
+  const std::string savedScreen = screen ? screen : "";
+  const std::string savedLanguage = language ? language : "";
+  ::setenv("KORVEL_SCREEN", "800x600", 1);
+  ::setenv("KORVEL_LANGUAGE", "pt_BR", 1);
+  const ToolRun run = Korvel("script tap.lua --frames 10");
+  if (screen) ::setenv("KORVEL_SCREEN", savedScreen.c_str(), 1); else ::unsetenv("KORVEL_SCREEN");
+  if (language) ::setenv("KORVEL_LANGUAGE", savedLanguage.c_str(), 1); else ::unsetenv("KORVEL_LANGUAGE");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "screen\t800\t600\tlanguage\t28\nclicked at frame\t2\tat\t(400, 300, 0)\n");
+}
+
 TEST_F(ScriptCommandTest, DefaultSearchPathIsTheFolderOfTheFile) {
   Write("lib/helper.lua", "return {value = 42}");
   Write("lib/run.lua", "print('value', require('helper').value)");

@@ -11,10 +11,14 @@
 #include <regex>
 #include <string>
 
-#include "network/support/process.h"
+#include "support/process.h"
 #include "network/support/test_peers.h"
 
 namespace Korvel::Network::Testing {
+
+using Korvel::Testing::KorvelBinary;
+using Korvel::Testing::Process;
+using Korvel::Testing::ProcessOptions;
 namespace {
 
 using namespace std::chrono_literals;

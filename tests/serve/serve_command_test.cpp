@@ -5,15 +5,15 @@
 #include <csignal>
 #include <regex>
 
-#include "network/support/process.h"
+#include "support/process.h"
 #include "serve_test_support.h"
 
 namespace Korvel::Serve {
 namespace {
 
 using ::testing::HasSubstr;
-using Network::Testing::KorvelBinary;
-using Network::Testing::Process;
+using Korvel::Testing::KorvelBinary;
+using Korvel::Testing::Process;
 using namespace std::chrono_literals;
 
 class ServeCommandTest : public Testing::ContentRootTest {

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "command.h"
+#include "core/launch/install.h"
 #include "core/log.h"
 #include "engine/asset_loader.h"
 #include "engine/camera.h"
@@ -146,6 +147,12 @@ void RegisterDemoComponents() {
 }  // namespace KorvelDemo
 
 namespace korvel_cli {
+
+void InstallSystem() {
+  Korvel::InstallSystem();
+  KorvelDemo::RegisterDemoComponents();
+}
+
 namespace {
 
 struct DemoOptions {

@@ -3,17 +3,15 @@
 // does not know, and by default echoes every application byte. Runs until SIGINT or SIGTERM.
 // Its limits and time-outs keep one client from exhausting it.
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <pthread.h>
-
 #include "command.h"
 #include "core/log.h"
 #include "network/session_server.h"
+#include "stop_signals.h"
 
 namespace korvel_cli {
 namespace {
@@ -31,12 +29,7 @@ struct GameServerOptions {
 };
 
 int GameServer(const GameServerOptions& options) {
-  // The server's threads inherit the blocked signals, so this thread alone takes them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const StopSignals stop;
 
   Korvel::Network::SessionServerOptions serverOptions = options.limits;
   serverOptions.sessionLinger = std::chrono::milliseconds(options.sessionLingerMs);
@@ -55,8 +48,7 @@ int GameServer(const GameServerOptions& options) {
   Korvel::Log::Info(Korvel::Format("gameserver: listening on {0} port {1}", options.bind,
                                    server->Port()));
 
-  int received = 0;
-  sigwait(&signals, &received);
+  const int received = stop.Wait();
   Korvel::Log::Info(Korvel::Format("gameserver: stopping on signal {0}", received));
   server->Stop();
   return kExitOk;

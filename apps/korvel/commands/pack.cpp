@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/path.h"
 #include "base/text.h"
 #include "command.h"
 #include "package/hash_salt.h"
@@ -36,12 +37,6 @@ std::vector<std::uint8_t> ReadLooseFile(const fs::path& file, std::uintmax_t siz
     throw CommandError("cannot read " + file.string());
   }
   return bytes;
-}
-
-bool IsInside(const fs::path& path, const fs::path& directory) {
-  const auto [end, ignored] =
-      std::mismatch(directory.begin(), directory.end(), path.begin(), path.end());
-  return end == directory.end();
 }
 
 struct LooseFile {
@@ -77,7 +72,7 @@ std::vector<LooseFile> ListLooseFiles(const fs::path& source, const fs::path& ou
       std::error_code unresolved;
       const fs::path target = fs::canonical(entry.path(), unresolved);
       if (unresolved) throw CommandError("cannot follow the link " + entry.path().string());
-      if (!IsInside(target, source)) {
+      if (!Korvel::IsInside(target, source)) {
         throw CommandError(entry.path().string() + " links to " + target.string() +
                            ", outside the source folder");
       }

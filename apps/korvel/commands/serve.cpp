@@ -1,89 +1,38 @@
-// korvel serve: the game's web peers on one HTTP port — a content root as an update server,
-// the version service and the analytics endpoint (serve/content_server.h) — with faults that
-// can be injected for testing clients. Runs until SIGINT or SIGTERM.
-#include <csignal>
-#include <memory>
-#include <optional>
-#include <stdexcept>
+// korvel serve: hands the command with all of its arguments (--help too) to korvel-serve, the
+// program beside this one that runs it (serve/serve.cpp; see serve_command.h for why).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <pthread.h>
-
 #include "command.h"
-#include "core/log.h"
-#include "serve/content_server.h"
+#include "serve_command.h"
 
 namespace korvel_cli {
 namespace {
 
-struct ServeOptions {
-  std::string root;
-  int port = 0;
-  std::string bind = "127.0.0.1";
-  std::optional<std::string> forceUpdate;
-  std::string analyticsFile;
-  std::vector<std::string> faults;
-};
-
-int Serve(const ServeOptions& options) {
-  Korvel::Serve::ContentServerOptions serverOptions;
-  serverOptions.root = options.root;
-  serverOptions.port = options.port;
-  serverOptions.bindAddress = options.bind;
-  serverOptions.forceUpdateUrl = options.forceUpdate;
-  serverOptions.analyticsFile = options.analyticsFile;
-  for (const auto& text : options.faults) {
-    try {
-      serverOptions.faults.push_back(Korvel::Serve::Fault::Parse(text));
-    } catch (const std::invalid_argument& error) {
-      throw UsageError(std::string("--fault: ") + error.what());
-    }
-  }
-
-  // The server's threads inherit the blocked signals, so this thread alone takes them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
-  std::unique_ptr<Korvel::Serve::ContentServer> server;
-  try {
-    server = std::make_unique<Korvel::Serve::ContentServer>(std::move(serverOptions));
-  } catch (const std::runtime_error& error) {
-    throw CommandError(error.what());
-  }
-  int received = 0;
-  sigwait(&signals, &received);
-  Korvel::Log::Infof("serve: stopping on signal {0}", received);
-  server->Stop();
-  return kExitOk;
+int RunServeProgram(const std::vector<std::string>& arguments) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw CommandError("cannot find the korvel program: " + error.message());
+  const std::string program = (self.parent_path() / kServeProgram).string();
+  std::vector<std::string> words{"korvel", "serve"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  throw CommandError("cannot run " + program + ": " + std::strerror(errno));
 }
 
 CommandRegistration registration{
-    "serve",
-    "Serve a content root as an update server, with the version service and the analytics "
-    "endpoint, over HTTP",
-    [](CLI::App& app) -> CommandAction {
-      auto options = std::make_shared<ServeOptions>();
-      app.add_option("--root", options->root,
-                     "Content root: Packages.manifest and Packages/, as korvel pack writes them "
-                     "(or version folders holding them)")
-          ->required();
-      app.add_option("--port", options->port, "TCP port to listen on (default 0: a free port, logged)")
-          ->check(CLI::Range(0, 65535));
-      app.add_option("--bind", options->bind, "Address to listen on (default: 127.0.0.1)");
-      app.add_option("--force-update", options->forceUpdate,
-                     "Make the version service demand an application update from this URL");
-      app.add_option("--analytics-file", options->analyticsFile,
-                     "Append each analytics batch to this file as one JSON line");
-      app.add_option("--fault", options->faults,
-                     "Inject a fault: KIND[=VALUE][,path=PATH][,every=N][,times=N] with KIND "
-                     "drop, stall=MS, truncate, corrupt, oversize=BYTES or parent-name; once "
-                     "per flag given")
-          ->allow_extra_args(false);
-      return [options] { return Serve(*options); };
+    "serve", kServeDescription, [](CLI::App& app) -> CommandAction {
+      app.prefix_command();
+      app.set_help_flag();
+      return [&app] { return RunServeProgram(app.remaining()); };
     }};
 
 }  // namespace

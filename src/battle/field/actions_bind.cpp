@@ -8,6 +8,7 @@
 namespace Battle {
 
 using Korvel::LuaBind::Class;
+using Korvel::LuaBind::NotNil;
 
 void BindActions(lua_State* L) {
   Class<BaseAction>(L, "BaseAction")
@@ -34,7 +35,7 @@ void BindActions(lua_State* L) {
       .Method("Init", &DelayDo::Init);
   Class<ActionManager>(L, "ActionManager")
       .Constructor<>()
-      .List("m_listAction", &ActionManager::m_listAction)
+      .List("m_listAction", &ActionManager::m_listAction, NotNil)
       .Field("m_bEnable", &ActionManager::m_bEnable)
       .Property("enable", &ActionManager::enable, &ActionManager::Setenable)
       .Method("AddAction", &ActionManager::AddAction)
@@ -45,7 +46,7 @@ void BindActions(lua_State* L) {
       .Method("UpdateLogic", &ActionManager::UpdateLogic);
   Class<ActionMainManager>(L, "ActionMainManager")
       .Constructor<>()
-      .List("m_listActionMain", &ActionMainManager::m_listActionMain)
+      .List("m_listActionMain", &ActionMainManager::m_listActionMain, NotNil)
       .Method("AddActionManager", &ActionMainManager::AddActionManager)
       .Method("RemoveActionManager", &ActionMainManager::RemoveActionManager)
       .Method("UpdateLogic", &ActionMainManager::UpdateLogic)

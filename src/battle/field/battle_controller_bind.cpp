@@ -19,6 +19,7 @@ using Korvel::LuaBind::Class;
 using Korvel::LuaBind::ComponentClass;
 using Korvel::LuaBind::ComponentTarget;
 using Korvel::LuaBind::Enum;
+using Korvel::LuaBind::NotNil;
 using Korvel::LuaBind::Of;
 
 void DeclareBattleController(ComponentTarget target) {
@@ -106,17 +107,17 @@ void DeclareBattleController(ComponentTarget target) {
         .Method("ShowUICrit", &BattleController::ShowUICrit);
     Class<BattleData>(L, "Battle.BattleData")
         .StaticField("GameLogicFrame", &BattleData::GameLogicFrame)
-        .StaticList("List_Tower", &BattleData::List_Tower)
-        .StaticList("List_Bullet", &BattleData::List_Bullet)
-        .StaticList("List_Enemy", &BattleData::List_Enemy)
+        .StaticList("List_Tower", &BattleData::List_Tower, NotNil)
+        .StaticList("List_Bullet", &BattleData::List_Bullet, NotNil)
+        .StaticList("List_Enemy", &BattleData::List_Enemy, NotNil)
         .StaticField("FixFrameLen", &BattleData::FixFrameLen)
-        .StaticField("_ActionMainManager", &BattleData::_ActionMainManager)
+        .StaticField("_ActionMainManager", &BattleData::_ActionMainManager, NotNil)
         .Static("Release", &BattleData::Release);
   }
   ComponentClass<BattleUpdate>(target, "Battle.BattleUpdate")
       .Base<Engine::Component>()
       .StaticProperty("Instance", [] { return BattleUpdate::Instance; })
-      .Field("_BattleController", &BattleUpdate::_BattleController)
+      .Field("_BattleController", &BattleUpdate::_BattleController, NotNil)
       .Authored("Mask", &BattleUpdate::Mask)
       .Method("CheckTowerSelect", &BattleUpdate::CheckTowerSelect);
 }

@@ -13,6 +13,7 @@ using Korvel::LuaBind::Class;
 using Korvel::LuaBind::ComponentClass;
 using Korvel::LuaBind::ComponentTarget;
 using Korvel::LuaBind::Enum;
+using Korvel::LuaBind::NotNil;
 
 void DeclareMap(ComponentTarget target) {
   if (lua_State* L = target.L()) {
@@ -44,7 +45,7 @@ void DeclareMap(ComponentTarget target) {
       .List("AllHexagon", &MapController::AllHexagon)
       .Map("AllHexagonDic", &MapController::AllHexagonDic)
       .Authored("_HexManager", &MapController::_HexManager)
-      .List("PathInfoList", &MapController::PathInfoList)
+      .List("PathInfoList", &MapController::PathInfoList, NotNil)
       .Field("MapX", &MapController::MapX)
       .Field("MapY", &MapController::MapY)
       .Field("TotalLoadCount", &MapController::TotalLoadCount)

@@ -3,16 +3,38 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "engine/ref.h"
 #include "lua/bind/function.h"
 
 namespace Korvel::LuaBind {
 
+// The policy of a member whose reference the system follows without a check: writing nil
+// to it (for a list, storing nil as an element) is a Lua error naming the member.
+//   .Field("_BattleController", &BattleUpdate::_BattleController, LuaBind::NotNil)
+struct NotNilPolicy {};
+inline constexpr NotNilPolicy NotNil{};
+
+// The member types that nil can be written to: references.
+template <typename M>
+struct Nilable : std::false_type {};
+template <typename T>
+struct Nilable<T*> : std::true_type {};
+template <typename T>
+struct Nilable<std::shared_ptr<T>> : std::true_type {};
+template <typename T>
+struct Nilable<Engine::Ref<T>> : std::true_type {};
+
+// What the API listing adds to the type of a member that refuses nil.
+inline constexpr const char* kNotNilMark = " (not nil)";
+
 struct Accessor : Owned {
   std::string name;  // "Battle.TowerAI.Range", for messages
+  bool refusesNil = false;  // NotNil: a field refuses nil, a list view nil elements
   // Pushes the value; returns the number of results (1).
   virtual int Get(lua_State* L) = 0;
   // Stores the value at stack index `value`; read-only members throw.
@@ -20,6 +42,10 @@ struct Accessor : Owned {
     (void)L;
     (void)value;
     throw LuaError("member '" + name + "' is read-only");
+  }
+  // Throws when the member refuses nil and the value at `value` is nil.
+  void RefuseNil(lua_State* L, int value, const char* what) const {
+    if (refusesNil && lua_isnil(L, value)) throw LuaError(std::string(what) + " '" + name + "' cannot be nil");
   }
 };
 
@@ -44,6 +70,7 @@ struct FieldAccessor final : Accessor {
       Accessor::Set(L, value);
     } else {
       if (readOnly) Accessor::Set(L, value);
+      RefuseNil(L, value, "member");
       T* self = CheckObject<T>(L, 1, name.c_str());
       self->*member = Stack<std::remove_cv_t<M>>::Get(L, value, name.c_str());
     }
@@ -79,6 +106,7 @@ struct StaticFieldAccessor final : Accessor {
     if constexpr (std::is_const_v<M>) {
       Accessor::Set(L, value);
     } else {
+      RefuseNil(L, value, "member");
       *variable = Stack<std::remove_cv_t<M>>::Get(L, value, name.c_str());
     }
   }

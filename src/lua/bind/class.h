@@ -7,6 +7,9 @@
 //       .Method("ShowRange", &TowerAI::ShowRange)
 //       .Static("Create", &TowerAI::Create);
 //
+// Fields, static fields and lists of references that the system follows without a check
+// take the NotNil policy: .Field("_BattleController", &BattleUpdate::_BattleController, NotNil).
+//
 // The class appears in Lua at its dotted path (a global table); its instance methods are
 // also reachable there (Battle.TowerAI.ShowRange(tower)). Overloads: give several callables
 // to one Method/Static, or register the same name again; they are tried in order and the
@@ -104,6 +107,11 @@ class Class {
   template <typename M>
   Class& Field(const char* name, M T::*member) { return AddField(name, member, false); }
   template <typename M>
+  Class& Field(const char* name, M T::*member, NotNilPolicy) {
+    static_assert(Nilable<M>::value, "NotNil applies to members that hold a reference");
+    return AddField(name, member, false, true);
+  }
+  template <typename M>
   Class& ReadOnly(const char* name, M T::*member) { return AddField(name, member, true); }
   // Members declared in a (non-virtual) base class that is not bound on its own: the member
   // of a generic base such as ComponentWatcher<Button>::Target.
@@ -152,11 +160,11 @@ class Class {
   }
 
   template <typename M>
-  Class& StaticField(const char* name, M* variable) {
-    auto* accessor = Keep<StaticFieldAccessor<M>>(name, variable);
-    detail::AddAccessor(L_, *info_, name, accessor, true, !std::is_const_v<M>);
-    detail::Record(*info_, name, MemberKind::StaticField, Stack<std::remove_cv_t<M>>::Name());
-    return *this;
+  Class& StaticField(const char* name, M* variable) { return AddStaticField(name, variable, false); }
+  template <typename M>
+  Class& StaticField(const char* name, M* variable, NotNilPolicy) {
+    static_assert(Nilable<M>::value, "NotNil applies to members that hold a reference");
+    return AddStaticField(name, variable, true);
   }
   template <typename G>
   Class& StaticProperty(const char* name, G getter) {
@@ -199,11 +207,12 @@ class Class {
   Class& Slot(const char* name, F B::*member) { return Slot(name, static_cast<F T::*>(member)); }
   // A live view of a container member: #v, v[i] / v[key], pairs(v), and writes through.
   template <typename C>
-  Class& List(const char* name, C T::*member) {
-    auto* accessor = Keep<ViewAccessor<T, C>>(name, member);
-    detail::AddAccessor(L_, *info_, name, accessor, false, false);
-    detail::Record(*info_, name, ViewTraits<C>::kKind, ViewTraits<C>::Name());
-    return *this;
+  Class& List(const char* name, C T::*member) { return AddView(Keep<ViewAccessor<T, C>>(name, member), name, false); }
+  // A list of references that the system follows without a check refuses nil elements.
+  template <typename C>
+  Class& List(const char* name, C T::*member, NotNilPolicy) {
+    static_assert(Nilable<typename C::value_type>::value, "NotNil applies to lists of references");
+    return AddView(Keep<ViewAccessor<T, C>>(name, member), name, true);
   }
   template <typename C>
   Class& Map(const char* name, C T::*member) { return List(name, member); }
@@ -233,10 +242,12 @@ class Class {
   // A live view of a static container.
   template <typename C>
   Class& StaticList(const char* name, C* container) {
-    auto* accessor = Keep<StaticViewAccessor<C>>(name, container);
-    detail::AddAccessor(L_, *info_, name, accessor, true, false);
-    detail::Record(*info_, name, ViewTraits<C>::kKind, ViewTraits<C>::Name());
-    return *this;
+    return AddView(Keep<StaticViewAccessor<C>>(name, container), name, false);
+  }
+  template <typename C>
+  Class& StaticList(const char* name, C* container, NotNilPolicy) {
+    static_assert(Nilable<typename C::value_type>::value, "NotNil applies to lists of references");
+    return AddView(Keep<StaticViewAccessor<C>>(name, container), name, true);
   }
 
   ClassInfo& Info() const { return *info_; }
@@ -286,12 +297,33 @@ class Class {
   OverloadSet* ConstructorSet() { return detail::ConstructorFor(L_, *info_); }
 
   template <typename M>
-  Class& AddField(const char* name, M T::*member, bool readOnly) {
+  Class& AddField(const char* name, M T::*member, bool readOnly, bool refusesNil = false) {
     auto* accessor = Keep<FieldAccessor<T, M>>(name, member, readOnly);
+    accessor->refusesNil = refusesNil;
     const bool writable = !readOnly && !std::is_const_v<M>;
     detail::AddAccessor(L_, *info_, name, accessor, false, writable);
     detail::Record(*info_, name, writable ? MemberKind::Field : MemberKind::ReadOnlyField,
-                   Stack<std::remove_cv_t<M>>::Name());
+                   Stack<std::remove_cv_t<M>>::Name() + (refusesNil ? kNotNilMark : ""));
+    return *this;
+  }
+
+  template <typename M>
+  Class& AddStaticField(const char* name, M* variable, bool refusesNil) {
+    auto* accessor = Keep<StaticFieldAccessor<M>>(name, variable);
+    accessor->refusesNil = refusesNil;
+    detail::AddAccessor(L_, *info_, name, accessor, true, !std::is_const_v<M>);
+    detail::Record(*info_, name, MemberKind::StaticField,
+                   Stack<std::remove_cv_t<M>>::Name() + (refusesNil ? kNotNilMark : ""));
+    return *this;
+  }
+
+  // A view accessor (ViewAccessor or StaticViewAccessor) of a container type C.
+  template <typename A>
+  Class& AddView(A* accessor, const char* name, bool refusesNil) {
+    using C = typename A::Container;
+    accessor->refusesNil = refusesNil;
+    detail::AddAccessor(L_, *info_, name, accessor, !A::kInstance, false);
+    detail::Record(*info_, name, ViewTraits<C>::kKind, ViewTraits<C>::Name() + (refusesNil ? kNotNilMark : ""));
     return *this;
   }
 

@@ -10,6 +10,7 @@ void BindEngineObjects(lua_State* L);
 void DeclareEngineWorld(ComponentTarget target);
 void DeclareEngineWidgets(ComponentTarget target);
 void BindEngineServices(lua_State* L);
+void BindEngineInput(lua_State* L);
 void BindEngineAssets(lua_State* L);
 void DeclareEngineAudio(ComponentTarget target);
 void DeclareEngineAnimation(ComponentTarget target);
@@ -27,6 +28,7 @@ void BindEngine(lua_State* L) {
   DeclareEngineWorld(ComponentTarget::Lua(L));
   DeclareEngineWidgets(ComponentTarget::Lua(L));
   BindEngineServices(L);
+  BindEngineInput(L);
   BindEngineAssets(L);
   DeclareEngineAudio(ComponentTarget::Lua(L));
   DeclareEngineAnimation(ComponentTarget::Lua(L));

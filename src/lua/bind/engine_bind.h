@@ -12,14 +12,19 @@ namespace Korvel::LuaBind {
 // pixelWidth, pixelHeight, depth), "Engine.MeshRenderer" and "Engine.SkinnedMeshRenderer"
 // (material), "Engine.LineRenderer" (material, positions, startWidth, endWidth, startColor,
 // endColor, useWorldSpace), "Engine.BoxCollider" (center, size), "Engine.NavMeshObstacle"
-// (center, size, carving), "Engine.NavMeshAgent" (radius, height, speed), "Engine.Button"
-// (interactable), "Engine.Toggle" (isOn, interactable), "Engine.AudioSource" (clip, volume,
-// loop), "Engine.Animation" (clip, clips, wrapMode, playAutomatically) and
+// (center, size, carving), "Engine.NavMeshAgent" (radius, height, speed), "Engine.AudioSource"
+// (clip, volume, loop), "Engine.Animation" (clip, clips, wrapMode, playAutomatically),
 // "Engine.ParticleSystem" (duration, loop, playOnAwake, startDelay, startLifetime,
-// simulationSpeed). Safe to call more than once.
+// simulationSpeed), and the UI: "Engine.RectTransform", "Engine.Canvas",
+// "Engine.GraphicRaycaster", "Engine.CanvasGroup", "Engine.Image", "Engine.Text",
+// "Engine.RichText", "Engine.Button", "Engine.Toggle", "Engine.ToggleGroup", "Engine.Slider",
+// "Engine.InputField", "Engine.RichInputField", "Engine.Dropdown", "Engine.ScrollRect",
+// "Engine.Animator" and "Engine.RecyclingList" (their fields: docs/assets.md). Safe to call
+// more than once.
 void RegisterEngineComponents();
 // Declares every Engine.* class in `L`: values, scene objects and components, cameras and
-// colliders, widgets, services, assets, audio, animation, particles and tweens. The system's own bindings build on these.
+// colliders, widgets, services, the pointer and the UI event system, assets, audio, animation,
+// particles and tweens. The system's own bindings build on these.
 void BindEngine(lua_State* L);
 
 }  // namespace Korvel::LuaBind

@@ -122,16 +122,6 @@ void BindEngineObjects(lua_State* L) {
       .Method("LookAt", [](Transform& t, Vector3 target, std::optional<Vector3> up) {
         t.LookAt(target, up.value_or(Vector3::up()));
       });
-
-  Class<RectTransform>(L, "Engine.RectTransform")
-      .Base<Transform>()
-      .Property("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
-      .Property("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
-      .Property("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
-      .Property("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
-      .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
-      .Property("rect", &RectTransform::GetRect)
-      .Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
 }
 
 }  // namespace Korvel::LuaBind

@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
+#include "engine/system_language.h"
 #include "engine/time.h"
 #include "lua/bind/class.h"
 
@@ -39,10 +40,16 @@ void BindEngineServices(lua_State* L) {
       .StaticProperty("fixedDeltaTime", &Time::FixedDeltaTime, &Time::SetFixedDeltaTime)
       .StaticProperty("timeScale", &Time::TimeScale, &Time::SetTimeScale)
       .StaticProperty("frameCount", &Time::FrameCount);
+  auto languages = Enum<SystemLanguage>(L, "Engine.SystemLanguage");
+  for (int i = 0; i <= static_cast<int>(SystemLanguage::Unknown); ++i) {
+    const auto language = static_cast<SystemLanguage>(i);
+    languages.Value(ToString(language), language);
+  }
   Class<PlatformTag>(L, "Engine.Application")
       .StaticProperty("dataPath", [] { return Platform::BuiltinDirectory().string(); })
       .StaticProperty("persistentDataPath", [] { return Platform::DataDirectory().string(); })
       .StaticProperty("deviceUniqueIdentifier", &Platform::DeviceId)
+      .StaticProperty("systemLanguage", &Platform::GetSystemLanguage, &Platform::SetSystemLanguage)
       .Static("Quit", &Platform::RequestQuit)
       .Static("OpenURL", &Platform::OpenURL);
   Class<ConsoleTag>(L, "Engine.Debug")

@@ -74,6 +74,11 @@ void* LocateView(lua_State* L) {
 
 void PushViewOwner(lua_State* L, int viewIndex) { lua_getiuservalue(L, viewIndex, 1); }
 
+void RefuseNilElement(lua_State* L, int value) {
+  const ViewBox* view = ToView(L, 1);
+  if (view != nullptr) view->location.accessor->RefuseNil(L, value, "an element of list");
+}
+
 void MakeViewMetatable(lua_State* L, lua_CFunction len, lua_CFunction index, lua_CFunction newIndex,
                        lua_CFunction next, const char* name) {
   lua_createtable(L, 0, 8);

@@ -30,6 +30,8 @@ void PushView(lua_State* L, ViewLocation location, int ownerIndex, const void* k
 void* LocateView(lua_State* L);
 // Pushes the owner instance stored with the view at `viewIndex`.
 void PushViewOwner(lua_State* L, int viewIndex);
+// Throws when the view at index 1 is of a list that refuses nil and the value at `value` is nil.
+void RefuseNilElement(lua_State* L, int value);
 
 template <typename C>
 struct ViewTraits;
@@ -80,13 +82,17 @@ struct ListOps {
     }
     return 0;
   }
+  static E Element(lua_State* L, int i, const char* what) {
+    if constexpr (Nilable<E>::value) RefuseNilElement(L, i);
+    return Stack<E>::Get(L, i, what);
+  }
   static int NewIndex(lua_State* L, void*) {
     C& list = Self(L);
     const lua_Integer n = IndexOf(L, 2);
     if (n < 1 || n > static_cast<lua_Integer>(list.size()) + 1) {
       throw LuaError("list index " + TypeNameOf(L, 2) + " out of range 1.." + std::to_string(list.size() + 1));
     }
-    E value = Stack<E>::Get(L, 3, "list element");
+    E value = Element(L, 3, "list element");
     if (n == static_cast<lua_Integer>(list.size()) + 1) list.push_back(std::move(value));
     else list[static_cast<size_t>(n - 1)] = std::move(value);
     return 0;
@@ -100,7 +106,7 @@ struct ListOps {
   }
   static int Add(lua_State* L, void*) {
     C& list = Self(L);
-    list.push_back(Stack<E>::Get(L, 2, "Add"));
+    list.push_back(Element(L, 2, "Add"));
     return 0;
   }
   static int Clear(lua_State* L, void*) {
@@ -212,6 +218,8 @@ struct ViewMetatable {
 
 template <typename T, typename C>
 struct ViewAccessor final : Accessor {
+  using Container = C;
+  static constexpr bool kInstance = true;
   C T::*member;
   explicit ViewAccessor(C T::*m) : member(m) {}
   static void* Locate(lua_State* L, ViewLocation* location, int viewIndex) {
@@ -230,6 +238,8 @@ struct ViewAccessor final : Accessor {
 
 template <typename C>
 struct StaticViewAccessor final : Accessor {
+  using Container = C;
+  static constexpr bool kInstance = false;
   C* container;
   explicit StaticViewAccessor(C* c) : container(c) {}
   static void* Locate(lua_State*, ViewLocation* location, int) { return location->fixed; }

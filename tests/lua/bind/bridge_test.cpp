@@ -365,6 +365,64 @@ TEST_F(BridgeTest, LiveListAndMapViews) {
   EXPECT_NE(ErrorOf("a.Numbers[9] = 1").find("out of range"), std::string::npos);
 }
 
+// References that C++ follows without a check refuse nil (NotNil); the others take it.
+struct Kennel {
+  std::shared_ptr<Animal> Keeper = std::make_shared<Animal>();
+  std::shared_ptr<Animal> Guest = std::make_shared<Animal>();
+  std::vector<std::shared_ptr<Animal>> Dogs;
+  std::vector<std::shared_ptr<Animal>> Visitors;
+  static inline std::shared_ptr<Animal> Vet = std::make_shared<Animal>();
+  static inline std::vector<std::shared_ptr<Animal>> Registry;
+};
+
+TEST_F(BridgeTest, NotNilMembersRefuseNil) {
+  Class<Kennel>(L, "Test.Kennel")
+      .Constructor<>()
+      .Field("Keeper", &Kennel::Keeper, NotNil)
+      .Field("Guest", &Kennel::Guest)
+      .List("Dogs", &Kennel::Dogs, NotNil)
+      .List("Visitors", &Kennel::Visitors)
+      .StaticField("Vet", &Kennel::Vet, NotNil)
+      .StaticList("Registry", &Kennel::Registry, NotNil);
+  Kennel::Registry.clear();
+  Run("k = Test.Kennel(); k.Dogs:Add(Test.Animal()); Test.Kennel.Registry:Add(Test.Animal())");
+  const struct {
+    const char* code;
+    const char* error;  // nullptr: the write is taken
+  } cases[] = {
+      {"k.Keeper = nil", "member 'Test.Kennel.Keeper' cannot be nil"},
+      {"k.Keeper = Test.Dog()", nullptr},
+      {"k.Guest = nil", nullptr},
+      {"k.Dogs[1] = nil", "an element of list 'Test.Kennel.Dogs' cannot be nil"},
+      {"k.Dogs[2] = nil", "an element of list 'Test.Kennel.Dogs' cannot be nil"},
+      {"k.Dogs:Add(nil)", "an element of list 'Test.Kennel.Dogs' cannot be nil"},
+      {"k.Dogs:Add(Test.Animal())", nullptr},
+      {"k.Visitors:Add(nil)", nullptr},
+      {"Test.Kennel.Vet = nil", "member 'Test.Kennel.Vet' cannot be nil"},
+      {"Test.Kennel.Registry[1] = nil", "an element of list 'Test.Kennel.Registry' cannot be nil"},
+      {"Test.Kennel.Registry:Add(nil)", "an element of list 'Test.Kennel.Registry' cannot be nil"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = ErrorOf(c.code);
+    if (c.error == nullptr) EXPECT_EQ(error, "no error") << c.code;
+    else EXPECT_NE(error.find(c.error), std::string::npos) << c.code << " -> " << error;
+  }
+  const Kennel* kennel = CheckObject<Kennel>(L, (lua_getglobal(L, "k"), -1), "k");
+  lua_pop(L, 1);
+  EXPECT_NE(kennel->Keeper, nullptr);
+  EXPECT_EQ(kennel->Guest, nullptr);
+  EXPECT_EQ(kennel->Dogs.size(), 2u);
+  EXPECT_NE(kennel->Dogs[0], nullptr);
+  EXPECT_EQ(kennel->Visitors, (std::vector<std::shared_ptr<Animal>>{nullptr}));
+  EXPECT_NE(Kennel::Vet, nullptr);
+  EXPECT_EQ(Kennel::Registry.size(), 1u);
+  const std::string api = DescribeApi(L);
+  for (const char* line : {"  field Keeper: Test.Animal (not nil)\n", "  field Guest: Test.Animal\n",
+                           "  list Dogs: List<Test.Animal> (not nil)\n", "  static field Vet: Test.Animal (not nil)\n"}) {
+    EXPECT_NE(api.find(line), std::string::npos) << line << "\nin\n" << api;
+  }
+}
+
 TEST_F(BridgeTest, LuaErrorsSkipNoDestructor) {
   Run("a = Test.Animal(); t = Test.Tracker()");
   Tracker::live = 0;

@@ -1,4 +1,4 @@
-#include "network/support/process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace Korvel::Network::Testing {
+namespace Korvel::Testing {
 namespace {
 
 std::string ReadAll(const std::filesystem::path& file) {
@@ -148,4 +148,4 @@ bool Process::WaitForErr(const std::string& text, std::chrono::milliseconds time
   return true;
 }
 
-}  // namespace Korvel::Network::Testing
+}  // namespace Korvel::Testing

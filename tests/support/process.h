@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Korvel::Network::Testing {
+namespace Korvel::Testing {
 
 struct ProcessOptions {
   // Standard input: this open descriptor (the child shares its file offset) when given, else
@@ -61,4 +61,4 @@ class Process {
 // The korvel binary of this build.
 std::string KorvelBinary();
 
-}  // namespace Korvel::Network::Testing
+}  // namespace Korvel::Testing
