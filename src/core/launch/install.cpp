@@ -44,6 +44,7 @@ void InstallSystem() {
   RegisterLuaComponents();
   Audio::RegisterAudioComponents();
   Battle::RegisterFieldComponents();
+  Locale::RegisterLocaleComponents();
   MVVM::RegisterMvvmComponents();
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
