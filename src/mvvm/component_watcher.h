@@ -9,7 +9,7 @@
 #include "engine/ref.h"
 #include "mvvm/notify.h"
 #include "mvvm/view_watcher.h"
-#include "mvvm/widget_subscription.h"
+#include "engine/event_subscription.h"
 
 namespace Korvel::MVVM::Watcher {
 
@@ -51,10 +51,10 @@ class ListeningWatcher : public ComponentWatcher<T> {
 
  private:
   void Listen() {
-    subscription_ = WidgetSubscription::To(this->Target, event, static_cast<Self*>(this), &Self::OnWidgetEvent);
+    subscription_ = Engine::EventSubscription::To(this->Target, event, static_cast<Self*>(this), &Self::OnWidgetEvent);
   }
 
-  WidgetSubscription subscription_;
+  Engine::EventSubscription subscription_;
   bool awake_ = false;
 };
 
