@@ -9,6 +9,7 @@ namespace {
 void Declare(LuaBind::ComponentTarget target) {
   DeclareWatcherModel(target);
   DeclareWidgetWatchers(target);
+  DeclareOwnWatchers(target);
 }
 
 }  // namespace

@@ -20,5 +20,6 @@ void BindMvvm(lua_State* L);
 // The declarations of each file: the watcher model, and the families of the catalogue.
 void DeclareWatcherModel(LuaBind::ComponentTarget target);
 void DeclareWidgetWatchers(LuaBind::ComponentTarget target);
+void DeclareOwnWatchers(LuaBind::ComponentTarget target);
 
 }  // namespace Korvel::MVVM

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,9 @@
 namespace Korvel::MVVM {
 
 // The list value of the watchers that take a script table: its array part, each element
-// taken as text.
+// taken as text. ListValue is that value or none (a missing table).
 using StringList = std::vector<std::string>;
+using ListValue = std::optional<StringList>;
 
 template <typename T = void>
 class INotifyModelChanged;

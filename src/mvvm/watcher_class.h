@@ -1,13 +1,16 @@
 // How the watchers are declared for catalogs and scripts: WatcherClass<W> starts a
-// component declaration with ViewWatcher as its base and the authored Path and Static, and
-// TableList is the script table a list-valued OnValueChanged takes. Used by the binding files
-// of this folder. Main thread only.
+// component declaration with ViewWatcher as its base and the authored Path and Static (and
+// DrivingClass, ListeningClass with the widget's Target), TextValue and ListOf adapt script
+// values to OnValueChanged, and TableList is the script table a list-valued OnValueChanged
+// takes. Used by the binding files of this folder. Main thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "lua/bind/component_class.h"
+#include "mvvm/component_watcher.h"
 #include "mvvm/notify.h"
 #include "mvvm/view_watcher.h"
 
@@ -26,6 +29,36 @@ LuaBind::ComponentClass<W> WatcherClass(LuaBind::ComponentTarget target, std::st
       .AuthoredOnly("Path", &ViewWatcher::Path)
       .AuthoredOnly("Static", &ViewWatcher::Static);
   return declaration;
+}
+
+// A watcher of a widget it drives but does not hear: Target is a plain field.
+template <typename W, typename T>
+LuaBind::ComponentClass<W> DrivingClass(LuaBind::ComponentTarget target, std::string name) {
+  auto declaration = WatcherClass<W>(target, std::move(name));
+  declaration.Authored("Target", &Watcher::ComponentWatcher<T>::Target);
+  return declaration;
+}
+
+// A watcher that hears its widget: Target is a property that moves the subscription.
+template <typename W>
+LuaBind::ComponentClass<W> ListeningClass(LuaBind::ComponentTarget target, std::string name) {
+  auto declaration = WatcherClass<W>(target, std::move(name));
+  declaration.AuthoredProperty("Target", &W::GetTarget, &W::SetTarget);
+  return declaration;
+}
+
+// OnValueChanged(text) from a script: nil stands for the empty text.
+template <typename W>
+auto TextValue() {
+  return [](W& watcher, std::optional<std::string> text) { watcher.OnValueChanged(text.value_or(std::string())); };
+}
+
+// OnValueChanged(list) from a script: a table, or nil for none.
+template <typename W>
+auto ListOf() {
+  return [](W& watcher, std::optional<TableList> list) {
+    watcher.OnValueChanged(list ? ListValue(std::move(list->items)) : std::nullopt);
+  };
 }
 
 }  // namespace Korvel::MVVM
