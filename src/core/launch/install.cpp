@@ -13,6 +13,7 @@
 #include "mvvm/mvvm_bind.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
+#include "ui/scroll/scroll_bind.h"
 #include "ui/ui_bind.h"
 
 namespace Korvel {
@@ -30,6 +31,7 @@ void BindSystem(lua_State* L) {
   Battle::BindBattle(L);
   Locale::BindLocale(L);
   MVVM::BindMvvm(L);
+  BindScroll(L);
 }
 
 }  // namespace
@@ -46,6 +48,7 @@ void InstallSystem() {
   Battle::RegisterFieldComponents();
   Locale::RegisterLocaleComponents();
   MVVM::RegisterMvvmComponents();
+  RegisterScrollComponents();
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
 }
