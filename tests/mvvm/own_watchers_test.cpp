@@ -3,6 +3,7 @@
 // guide finger's target by path; with their error lines.
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,17 @@ TEST_F(OwnWatchersTest, NumberDanceJumpsWhileInactiveAndAfterACutShortCount) {
   watcher->OnValueChanged(10);
   Step(4);
   EXPECT_EQ(label->GetText(), "10");
+
+  // From one end of the int range to the other: the difference has a value, every step too.
+  watcher->FPS = 20;
+  watcher->MaxFadeCount = 0;
+  watcher->OnValueChanged(INT_MIN);
+  watcher->MaxFadeCount = 10;
+  watcher->OnValueChanged(INT_MAX);
+  Step(3);
+  EXPECT_EQ(label->GetText(), "-1 717 986 919");  // INT_MIN + (INT_MAX - INT_MIN) / 10
+  Step(30);
+  EXPECT_EQ(label->GetText(), "2 147 483 647");
   EXPECT_THAT(ConsoleTexts(), IsEmpty());
 }
 
