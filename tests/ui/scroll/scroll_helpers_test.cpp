@@ -104,18 +104,8 @@ class OptimizedScrollViewTest : public Engine::Testing::UiTest {
  protected:
   OptimizedScrollViewTest() {
     auto canvas = MakeCanvas();
-    auto view = MakeImage("Chapters", *canvas, 500, 500, 400, 300);
-    auto scroll = view->AddComponent<Engine::ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = Engine::MovementType::Clamped;
-    auto content = SceneObject::Create("Content", Engine::TransformKind::Rect)->GetComponent<RectTransform>();
-    content->SetParent(&view->transform(), false);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 0});
-    scroll->content = content;
-    list = view->AddComponent<OptimizedScrollView>();
+    auto scroll = MakeVerticalScrollView("Chapters", *canvas, 500, 500, 400, 300);
+    list = scroll->sceneObject().AddComponent<OptimizedScrollView>();
     list->scrollRect = scroll;
     list->itemSize = 100;
     list->rowFactory = [](Ref<RectTransform>) {
