@@ -46,6 +46,10 @@ std::string ToText(T value) {
   return ToText(static_cast<std::underlying_type_t<T>>(value));
 }
 
+// The integer in decimal with its digits in groups of three, separated by `separator`, and
+// no decimals: 1234567 -> "1 234 567", -1500 -> "-1 500".
+std::string GroupedNumberText(std::int64_t value, char separator = ' ');
+
 // An absent value is empty text.
 template <typename T>
 std::string ToText(const std::optional<T>& value) {

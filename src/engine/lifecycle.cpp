@@ -187,6 +187,14 @@ void Lifecycle::CancelCallsOf(const Component& component) {
 
 void Lifecycle::DestroyObjectNow(SceneObject& root) {
   if (root.destroying_) return;
+  if (!SceneObject::Destroying.Empty()) {
+    try {
+      SceneObject::Destroying.Invoke(root);
+    } catch (...) {
+      ReportException("Destroying", root.Name());
+    }
+    if (root.destroying_) return;
+  }
   World& world = GetWorld();
   std::vector<SceneObject*> tree;
   CollectTree(root, tree);

@@ -45,6 +45,19 @@ TEST(Text, TryFormatRefusesWhatFormatKeeps) {
   for (const auto& c : cases) EXPECT_EQ(TryFormatList(c.format, args), c.expected) << c.format;
 }
 
+TEST(Text, GroupedNumbers) {
+  struct Case {
+    std::int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},           {999, "999"},         {1000, "1 000"},
+      {1234567, "1 234 567"}, {-1500, "-1 500"}, {-999, "-999"},
+      {1000000, "1 000 000"}, {INT64_MIN, "-9 223 372 036 854 775 808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumberText(c.value), c.text) << c.value;
+}
+
 TEST(Text, TextFormsOfValues) {
   EXPECT_EQ(ToText(0.033f), "0.033");
   EXPECT_EQ(ToText(2.0f), "2");

@@ -10,8 +10,10 @@
 #include "lua/lua_bind.h"
 #include "lua/lua_environment.h"
 #include "lua/lua_manager.h"
+#include "mvvm/mvvm_bind.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
+#include "ui/scroll/scroll_bind.h"
 #include "ui/ui_bind.h"
 
 namespace Korvel {
@@ -28,6 +30,8 @@ void BindSystem(lua_State* L) {
   Network::BindNetwork(L);
   Battle::BindBattle(L);
   Locale::BindLocale(L);
+  MVVM::BindMvvm(L);
+  BindScroll(L);
 }
 
 }  // namespace
@@ -42,6 +46,9 @@ void InstallSystem() {
   RegisterLuaComponents();
   Audio::RegisterAudioComponents();
   Battle::RegisterFieldComponents();
+  Locale::RegisterLocaleComponents();
+  MVVM::RegisterMvvmComponents();
+  RegisterScrollComponents();
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
 }
