@@ -9,6 +9,22 @@ find_package(CLI11 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 
+# OpenSSL's libcrypto as the system links it: the shared library, or, for a program whose
+# KORVEL_STATIC_OPENSSL property is on, Debian's static archive (libssl-dev ships it), which
+# spares the loader mapping and binding libcrypto.so at every start. A program that links it
+# statically must not export its symbols (no -rdynamic), and must not link a shared library
+# that needs libcrypto.so, or that library would bind to the program's copy.
+get_filename_component(KORVEL_OPENSSL_LIBRARY_DIR ${OPENSSL_CRYPTO_LIBRARY} DIRECTORY)
+find_library(KORVEL_OPENSSL_CRYPTO_STATIC NAMES libcrypto.a HINTS ${KORVEL_OPENSSL_LIBRARY_DIR}
+             NO_DEFAULT_PATH REQUIRED)
+set(KORVEL_STATIC_OPENSSL_ON "$<BOOL:$<TARGET_PROPERTY:KORVEL_STATIC_OPENSSL>>")
+add_library(korvel_openssl_crypto INTERFACE)
+target_include_directories(korvel_openssl_crypto INTERFACE ${OPENSSL_INCLUDE_DIR})
+target_link_libraries(korvel_openssl_crypto INTERFACE
+  "$<${KORVEL_STATIC_OPENSSL_ON}:${KORVEL_OPENSSL_CRYPTO_STATIC}>"
+  "$<$<NOT:${KORVEL_STATIC_OPENSSL_ON}>:OpenSSL::Crypto>"
+  Threads::Threads ${CMAKE_DL_LIBS})
+
 # Standalone Asio is header-only.
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(korvel_asio INTERFACE)

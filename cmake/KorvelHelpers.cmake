@@ -79,6 +79,17 @@ function(korvel_uses_tool name)
   target_compile_definitions(${name} PRIVATE KORVEL_EXECUTABLE="$<TARGET_FILE:korvel>")
 endfunction()
 
+# korvel_script_test(NAME FILE [ARGS ...]): a Lua test, FILE (relative to the calling folder)
+# run by the built `korvel script` with its own folder and tests/lua/support (the `testing`
+# module) as search paths, registered with CTest as NAME; extra ARGS go to korvel script.
+function(korvel_script_test name file)
+  get_filename_component(script ${file} ABSOLUTE)
+  get_filename_component(folder ${script} DIRECTORY)
+  add_test(NAME ${name}
+    COMMAND korvel script ${script} --search-path ${folder}
+            --search-path ${PROJECT_SOURCE_DIR}/tests/lua/support ${ARGN})
+endfunction()
+
 # korvel_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.
 function(korvel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -43,14 +43,7 @@ struct Field {
   Field() {
     Battle::RegisterFieldComponents();
     Engine::AssetLoader::Main().SetContentRoot(ContentRoot());
-    auto field = Engine::SceneObject::Create("Battle");
-    map = field->AddComponent<Battle::MapController>().Get();
-    auto ground = Engine::SceneObject::Create("Map");
-    map->_HexManager = ground->AddComponent<Battle::HexManager>();
-    map->MapPoint = &ground->transform();
-    map->TowerPoint = &Engine::SceneObject::Create("Towers")->transform();
-    map->EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
-    map->BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
+    map = &BattleTest::BuildFieldObjects();
     map->Obj_Down = Engine::SceneObject::Create("Down");
     map->Obj_Right = Engine::SceneObject::Create("Right");
   }

@@ -16,6 +16,7 @@
 #include "engine/scene_object.h"
 #include "engine/screen.h"
 #include "engine/scroll_rect.h"
+#include "../support/scroll_view.h"
 
 namespace {
 
@@ -31,25 +32,9 @@ struct ListWorld {
 
   ListWorld() {
     Engine::Screen::SetResolution(1920, 1080);
-    auto canvas = Engine::SceneObject::Create("Canvas", Engine::TransformKind::Rect);
-    canvas->AddComponent<Engine::Canvas>();
-    auto view = Engine::SceneObject::Create("View", Engine::TransformKind::Rect);
-    auto& viewRect = static_cast<Engine::RectTransform&>(view->transform());
-    viewRect.SetParent(&canvas->transform(), false);
-    viewRect.SetSizeDelta({600, kViewHeight});
-    auto scroll = view->AddComponent<Engine::ScrollRect>();
-    scroll->horizontal = false;
-    auto content = Engine::SceneObject::Create("Content", Engine::TransformKind::Rect);
-    auto& contentRect = static_cast<Engine::RectTransform&>(content->transform());
-    contentRect.SetParent(&viewRect, false);
-    contentRect.SetAnchorMin({0, 1});
-    contentRect.SetAnchorMax({1, 1});
-    contentRect.SetPivot({0.5f, 1});
-    contentRect.SetSizeDelta({0, 0});
-    contentRect.SetAnchoredPosition({0, 0});
-    scroll->content = Engine::Ref<Engine::RectTransform>(&contentRect);
+    auto view = Korvel::Bench::MakeVerticalScrollView("View", 600, kViewHeight);
     list = view->AddComponent<Engine::RecyclingList>();
-    list->scrollRect = scroll;
+    list->scrollRect = view->GetComponent<Engine::ScrollRect>();
     list->itemSize = kRowHeight;
     list->rowFactory = [](Engine::Ref<Engine::RectTransform>) {
       auto row = Engine::SceneObject::Create("Row", Engine::TransformKind::Rect);

@@ -25,6 +25,10 @@ std::string ToText(std::int64_t value);
 std::string ToText(std::uint64_t value);
 std::string ToText(float value);
 std::string ToText(double value);
+// The general format with at most `significantDigits` digits, trailing zeros dropped:
+// "0.3333333", "1234567", "1.234568E+07" for 7. The exponent form starts where the general
+// format's does (exponents below -4, or from `significantDigits` up).
+std::string ToGeneralText(float value, int significantDigits);
 
 template <std::integral T>
   requires(!std::same_as<T, bool> && !std::same_as<T, char>)
@@ -41,6 +45,10 @@ template <typename T>
 std::string ToText(T value) {
   return ToText(static_cast<std::underlying_type_t<T>>(value));
 }
+
+// The integer in decimal with its digits in groups of three, separated by `separator`, and
+// no decimals: 1234567 -> "1 234 567", -1500 -> "-1 500".
+std::string GroupedNumberText(std::int64_t value, char separator = ' ');
 
 // An absent value is empty text.
 template <typename T>

@@ -1,8 +1,8 @@
 #include "crypto/dh64.h"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
-#include <cstring>
+#include <cerrno>
 #include <stdexcept>
 
 namespace Korvel::Crypto {
@@ -26,13 +26,16 @@ std::uint64_t DH64::SafePowModP(std::uint64_t a, std::uint64_t b) {
 }
 
 std::uint64_t DH64::PrivateKey() {
+  // The kernel's secure random source, which OpenSSL's generator seeds itself from, read
+  // directly: that generator would bring OpenSSL's providers and configuration into every
+  // program that links this. It blocks only until the source is first seeded at boot.
   std::uint64_t key = 0;
   while (key == 0) {
-    unsigned char bytes[sizeof key];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    const ssize_t got = getrandom(&key, sizeof key, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof key)) {
       throw std::runtime_error("secure random source failed");
     }
-    std::memcpy(&key, bytes, sizeof key);
   }
   return key;
 }

@@ -1,6 +1,6 @@
 // Diffie-Hellman key agreement over the 64-bit prime p = 2^64 - 59 with generator g = 5, as
 // the game-server session uses it. All operations are pure and thread-safe; private keys come
-// from OpenSSL's secure random source.
+// from the system's secure random source (getrandom).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The message digests MD5 and SHA-1 through OpenSSL's EVP interface, fed in pieces or at
+// The message digests MD5 and SHA-1 (OpenSSL's implementations), fed in pieces or at
 // once; every digest of the system goes through here. Failures of OpenSSL throw
 // std::runtime_error. One Digest object per stream; not thread-safe, the free function is.
 #pragma once

@@ -11,6 +11,11 @@ namespace Engine {
 Component::Component() = default;
 Component::~Component() = default;
 
+// Reached only by components that do not override the hook: their passes skip them from now.
+void Component::Update() { skippedHooks_ |= detail::Lifecycle::kSkipUpdate; }
+void Component::LateUpdate() { skippedHooks_ |= detail::Lifecycle::kSkipLateUpdate; }
+void Component::FixedUpdate() { skippedHooks_ |= detail::Lifecycle::kSkipFixedUpdate; }
+
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::Name() const { return owner_->Name(); }
 bool Component::CompareTag(std::string_view tag) const { return owner_->CompareTag(tag); }

@@ -107,9 +107,13 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The per-frame hooks do nothing here. A component whose class does not override one is
+  // left out of that hook's pass from its first call on, so that a scene of many plain
+  // components (renderers, colliders, cells) costs a frame only what its active code costs.
+  // An override must not call these base versions.
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationQuit() {}
@@ -131,6 +135,8 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool started_ = false;
   bool destroying_ = false;
+  // The per-frame hooks this component's class leaves as the base's (kSkip* bits).
+  unsigned char skippedHooks_ = 0;
 };
 
 }  // namespace Engine

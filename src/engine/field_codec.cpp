@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "engine/catalog_error.h"
+#include "engine/field_codec_engine.h"
 
 namespace Engine {
 
@@ -58,6 +59,24 @@ FieldValue ParseObjectReference(const CatalogJson& json, const FieldPlace& at,
   ObjectReference reference{json["object"].get<std::string>(), ""};
   if (json.contains("component")) reference.componentType = json["component"].get<std::string>();
   return {std::move(reference)};
+}
+
+FieldValue ParseReferenceRecord(const CatalogJson& json, const FieldPlace& at,
+                                const std::array<const char*, 3>& keys) {
+  if (!json.is_object()) {
+    at.Fail(std::string("expected an object with \"") + keys[0] + "\", \"" + keys[1] + "\" and \"" + keys[2] + "\"");
+  }
+  auto text = [&](const char* key) -> std::string {
+    if (!json.contains(key)) return {};
+    if (!json[key].is_string()) at.Member(key).Fail("expected a string");
+    return json[key].get<std::string>();
+  };
+  FieldValue::List parts;
+  parts.push_back(json.contains(keys[0]) ? ParseObjectReference(json[keys[0]], at.Member(keys[0]), true)
+                                         : FieldValue{});
+  parts.push_back({text(keys[1])});
+  parts.push_back({text(keys[2])});
+  return {std::move(parts)};
 }
 
 }  // namespace detail

@@ -4,6 +4,7 @@
 // type name. Included by component_registry.h, so every registration can use them.
 #pragma once
 
+#include <array>
 #include <string>
 #include <type_traits>
 
@@ -21,6 +22,12 @@ namespace detail {
 // null, {"object": "path"}, or with `allowComponentType` also {"object", "component"}.
 FieldValue ParseObjectReference(const CatalogJson& json, const FieldPlace& at,
                                 bool allowComponentType);
+// An authored record of a component reference and two texts, such as a bind-list entry
+// {"component": {...}, "type": "Button", "name": "ok"}: `keys` names the reference, then the
+// two texts. Each member may be left out (an empty reference, empty text). Gives a list of
+// the three parts in that order.
+FieldValue ParseReferenceRecord(const CatalogJson& json, const FieldPlace& at,
+                                const std::array<const char*, 3>& keys);
 // The first component of `object` whose registered type is named `typeName`, or nullptr.
 Component* FindRegisteredComponent(SceneObject& object, const std::string& typeName);
 

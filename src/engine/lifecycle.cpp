@@ -187,6 +187,14 @@ void Lifecycle::CancelCallsOf(const Component& component) {
 
 void Lifecycle::DestroyObjectNow(SceneObject& root) {
   if (root.destroying_) return;
+  if (!SceneObject::Destroying.Empty()) {
+    try {
+      SceneObject::Destroying.Invoke(root);
+    } catch (...) {
+      ReportException("Destroying", root.Name());
+    }
+    if (root.destroying_) return;
+  }
   World& world = GetWorld();
   std::vector<SceneObject*> tree;
   CollectTree(root, tree);
@@ -299,13 +307,13 @@ void Lifecycle::RunStarts() {
   });
 }
 
-void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName) {
+void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit) {
   World& world = GetWorld();
   const std::size_t count = world.components.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* component = world.components[i];
-    if (!component || !component->started_ || !component->enabled_ || component->destroying_ ||
-        !component->owner_->activeInHierarchy_) {
+    if (!component || (component->skippedHooks_ & skipBit) != 0 || !component->started_ ||
+        !component->enabled_ || component->destroying_ || !component->owner_->activeInHierarchy_) {
       continue;
     }
     Call(*component, hook, hookName);
@@ -442,19 +450,19 @@ void Lifecycle::RunFrame(float deltaTime) {
     clock.fixedAccumulator -= clock.fixedDeltaTime;
     clock.fixedTime += clock.fixedDeltaTime;
     clock.inFixedStep = true;
-    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate");
+    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate);
     clock.inFixedStep = false;
   }
 
   world.phase = FramePhase::Update;
-  Lifecycle::RunPass(&Component::Update, "Update");
+  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate);
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
   Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
-  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate");
+  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate);
   Lifecycle::RunRoutines(true);
   Lifecycle::RunDestruction();
   Lifecycle::Compact();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/event.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -34,6 +35,12 @@ class SceneObject final : public Object {
   static Ref<SceneObject> Find(std::string_view nameOrPath);
   // The first active object carrying the tag; empty when there is none.
   static Ref<SceneObject> FindWithTag(std::string_view tag);
+
+  // Raised with the root of a tree whose destruction begins (at the end of the frame, or
+  // at once), before the tree is gathered: a handler may move objects of its own out of it
+  // (a pointer placed under a widget, say) so they outlive it, but must not destroy or
+  // create objects. A handler's exception is reported on the console.
+  static inline Korvel::Event<SceneObject&> Destroying;
 
   const std::string& Name() const override { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }

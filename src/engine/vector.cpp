@@ -1,6 +1,7 @@
 #include "engine/vector.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <numbers>
 
 namespace Engine {
@@ -53,6 +54,13 @@ std::string ToText(Vector2 value) {
   std::string text = "(";
   text += Korvel::Join(", ", value.x, value.y);
   text += ")";
+  return text;
+}
+
+std::string ToString(Vector2 value) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.1f, %.1f)", static_cast<double>(value.x),
+                static_cast<double>(value.y));
   return text;
 }
 

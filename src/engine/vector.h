@@ -106,6 +106,8 @@ constexpr Vector3 operator*(float s, Vector3 v) { return v * s; }
 
 std::string ToText(Vector2 value);
 std::string ToText(Vector3 value);
+// The engine's display text of a vector: every coordinate with one decimal, "(1.0, 2.5)".
+std::string ToString(Vector2 value);
 
 }  // namespace Engine
 

@@ -124,7 +124,11 @@ struct Lifecycle {
   static void RunFrame(float deltaTime);
   // Frame phases.
   static void RunStarts();
-  static void RunPass(void (Component::*hook)(), const char* hookName);
+  // Bits of Component::skippedHooks_: the hook is the base's, so its pass leaves it out.
+  static constexpr unsigned char kSkipUpdate = 1;
+  static constexpr unsigned char kSkipLateUpdate = 2;
+  static constexpr unsigned char kSkipFixedUpdate = 4;
+  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit);
   static void RunDelayedCalls();
   static void RunRoutines(bool endOfFrame);
   static void Resume(RoutineState& state, Routine::Handle innermost);

@@ -4,16 +4,41 @@
 #include <string>
 #include <tuple>
 
-#include "lua/bind/class.h"
 #include "locale/locale_code.h"
 #include "locale/localization.h"
+#include "locale/localized_image.h"
+#include "locale/localized_text.h"
+#include "lua/bind/component_class.h"
 
 namespace Korvel::Locale {
 
 using LuaBind::Class;
+using LuaBind::ComponentClass;
+using LuaBind::ComponentTarget;
 using LuaBind::TextArgs;
 
+namespace {
+
+void DeclareLocalizedComponents(ComponentTarget target) {
+  ComponentClass<LocalizedText>(target, "Korvel.Locale.LocalizedText")
+      .Base<Engine::Component>()
+      .AuthoredProperty("Key", &LocalizedText::Key, &LocalizedText::SetKey)
+      .AuthoredProperty("Args", &LocalizedText::Args, &LocalizedText::SetArgs)
+      .Method("Format", &LocalizedText::Format)
+      .Property("Localized", &LocalizedText::Localized);
+  using MVVM::Watcher::LocalizedImage;
+  ComponentClass<LocalizedImage>(target, "Korvel.MVVM.Watcher.LocalizedImage")
+      .Base<Engine::Component>()
+      .Authored("Atlas", &LocalizedImage::Atlas)
+      .AuthoredProperty("Key", &LocalizedImage::Key, &LocalizedImage::SetKey);
+}
+
+}  // namespace
+
+void RegisterLocaleComponents() { DeclareLocalizedComponents(ComponentTarget::Registry()); }
+
 void BindLocale(lua_State* L) {
+  DeclareLocalizedComponents(ComponentTarget::Lua(L));
   Class<Localization>(L, "Korvel.Locale.Localization")
       .StaticProperty("Ready", &Localization::Ready)
       .StaticProperty("LocaleCode", [] { return Localization::LocaleCode(); }, &Localization::SetLocaleCode)

@@ -1,7 +1,5 @@
 #include "package/package_writer.h"
 
-#include <zip.h>
-
 #include <system_error>
 
 #include "crypto/rc4.h"
@@ -10,9 +8,12 @@
 #include "package/hash_salt.h"
 #include "package/package_config.h"
 #include "package/package_error.h"
+#include "package/zip_library.h"
 
 namespace Korvel::Package {
 namespace {
+
+using detail::Zip;
 
 // 2000-01-01 00:00:00 in MS-DOS form, so entry times never depend on the clock.
 constexpr zip_uint16_t kEntryDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
@@ -20,11 +21,11 @@ constexpr zip_uint16_t kEntryDosTime = 0;
 
 struct SourceGuard {
   zip_source_t* source;
-  ~SourceGuard() { zip_source_free(source); }
+  ~SourceGuard() { Zip().source_free(source); }
 };
 
 [[noreturn]] void FailZip(const std::string& what, zip_error_t* error) {
-  std::string text = what + ": " + zip_error_strerror(error);
+  std::string text = what + ": " + Zip().error_strerror(error);
   throw PackageError(text);
 }
 
@@ -40,51 +41,52 @@ void WritePackageFile(const std::filesystem::path& file, std::span<const std::ui
 
 std::vector<std::uint8_t> BuildZipArchive(
     const std::vector<std::pair<std::string, std::span<const std::uint8_t>>>& entries) {
+  const auto& libzip = Zip();
   zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  libzip.error_init(&error);
+  zip_source_t* buffer = libzip.source_buffer_create(nullptr, 0, 0, &error);
   if (!buffer) FailZip("zip buffer cannot be created", &error);
   SourceGuard guard{buffer};
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  zip_t* archive = libzip.open_from_source(buffer, ZIP_TRUNCATE, &error);
   if (!archive) FailZip("zip archive cannot be created", &error);
-  zip_source_keep(buffer);  // the archive holds one reference, the guard the other
+  libzip.source_keep(buffer);  // the archive holds one reference, the guard the other
   auto abandon = [&](const std::string& what) {
-    std::string text = what + ": " + zip_strerror(archive);
-    zip_discard(archive);
+    std::string text = what + ": " + libzip.strerror(archive);
+    libzip.discard(archive);
     throw PackageError(text);
   };
   for (const auto& [name, bytes] : entries) {
-    zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    zip_source_t* data = libzip.source_buffer(archive, bytes.data(), bytes.size(), 0);
     if (!data) abandon("zip entry " + name + " cannot be added");
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = libzip.file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-      zip_source_free(data);
+      libzip.source_free(data);
       abandon("zip entry " + name + " cannot be added");
     }
     const auto at = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
-        zip_file_set_dostime(archive, at, kEntryDosTime, kEntryDosDate, 0) != 0 ||
-        zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0) {
+    if (libzip.set_file_compression(archive, at, ZIP_CM_DEFLATE, 6) != 0 ||
+        libzip.file_set_dostime(archive, at, kEntryDosTime, kEntryDosDate, 0) != 0 ||
+        libzip.file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0) {
       abandon("zip entry " + name + " cannot be set up");
     }
   }
-  if (zip_close(archive) != 0) abandon("zip archive cannot be written");
+  if (libzip.close(archive) != 0) abandon("zip archive cannot be written");
 
-  if (zip_source_open(buffer) != 0) {
-    FailZip("zip archive cannot be read back", zip_source_error(buffer));
+  if (libzip.source_open(buffer) != 0) {
+    FailZip("zip archive cannot be read back", libzip.source_error(buffer));
   }
   std::vector<std::uint8_t> out;
   std::uint8_t chunk[1 << 16];
   for (;;) {
-    const zip_int64_t got = zip_source_read(buffer, chunk, sizeof chunk);
+    const zip_int64_t got = libzip.source_read(buffer, chunk, sizeof chunk);
     if (got < 0) {
-      zip_source_close(buffer);
-      FailZip("zip archive cannot be read back", zip_source_error(buffer));
+      libzip.source_close(buffer);
+      FailZip("zip archive cannot be read back", libzip.source_error(buffer));
     }
     if (got == 0) break;
     out.insert(out.end(), chunk, chunk + got);
   }
-  zip_source_close(buffer);
+  libzip.source_close(buffer);
   return out;
 }
 

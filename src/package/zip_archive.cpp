@@ -1,18 +1,19 @@
 #include "package/zip_archive.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
 
 #include "package/package_error.h"
+#include "package/zip_library.h"
 
 namespace Korvel::Package {
 namespace {
 
+using detail::Zip;
+
 std::string ErrorText(zip_error_t* error) {
-  const char* text = zip_error_strerror(error);
+  const char* text = Zip().error_strerror(error);
   return text ? text : "unknown error";
 }
 
@@ -28,44 +29,46 @@ ZipArchive::ZipArchive(std::vector<std::uint8_t> bytes, std::string name)
 std::shared_ptr<ZipArchive> ZipArchive::Open(std::vector<std::uint8_t> bytes, std::string name) {
   // libzip reads zero bytes as an empty archive; a package file is never empty.
   if (bytes.empty()) throw PackageError("package " + name + " is not a readable zip archive: empty file");
+  const auto& libzip = Zip();
   std::shared_ptr<ZipArchive> archive(new ZipArchive(std::move(bytes), std::move(name)));
   zip_error_t error;
-  zip_error_init(&error);
+  libzip.error_init(&error);
   zip_source_t* source =
-      zip_source_buffer_create(archive->bytes_.data(), archive->bytes_.size(), 0, &error);
+      libzip.source_buffer_create(archive->bytes_.data(), archive->bytes_.size(), 0, &error);
   if (!source) {
     std::string text = ErrorText(&error);
-    zip_error_fini(&error);
+    libzip.error_fini(&error);
     throw PackageError("package " + archive->name_ + " cannot be opened: " + text);
   }
-  archive->archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  archive->archive_ = libzip.open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive->archive_) {
-    zip_source_free(source);
+    libzip.source_free(source);
     std::string text = ErrorText(&error);
-    zip_error_fini(&error);
+    libzip.error_fini(&error);
     throw PackageError("package " + archive->name_ + " is not a readable zip archive: " + text);
   }
-  zip_error_fini(&error);
+  libzip.error_fini(&error);
   return archive;
 }
 
 ZipArchive::~ZipArchive() {
-  if (archive_) zip_discard(archive_);
+  if (archive_) Zip().discard(archive_);
 }
 
 std::optional<std::vector<std::uint8_t>> ZipArchive::Read(std::string_view entryName) const {
+  const auto& libzip = Zip();
   const std::string wanted(entryName);
   // The exact name is a hashed lookup; only a miss pays for the scan that ignores case.
-  zip_int64_t index = zip_name_locate(archive_, wanted.c_str(), 0);
-  if (index < 0) index = zip_name_locate(archive_, wanted.c_str(), ZIP_FL_NOCASE);
+  zip_int64_t index = libzip.name_locate(archive_, wanted.c_str(), 0);
+  if (index < 0) index = libzip.name_locate(archive_, wanted.c_str(), ZIP_FL_NOCASE);
   if (index < 0) return std::nullopt;
 
   zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+  libzip.stat_init(&stat);
+  if (libzip.stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
       !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE)) {
     throw PackageError("package " + name_ + ": entry " + wanted + " cannot be read: " +
-                       zip_strerror(archive_));
+                       libzip.strerror(archive_));
   }
   const std::string_view storedName(stat.name);
   if (!storedName.empty() && storedName.back() == '/') return std::nullopt;
@@ -74,14 +77,14 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(std::string_view entry
                        std::to_string(stat.size) + " bytes)");
   }
 
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  zip_file_t* file = libzip.fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
   if (!file) {
     throw PackageError("package " + name_ + ": entry " + wanted + " cannot be opened: " +
-                       zip_strerror(archive_));
+                       libzip.strerror(archive_));
   }
   auto fail = [&](const std::string& what) {
     std::string text = "package " + name_ + ": entry " + wanted + " " + what;
-    zip_fclose(file);
+    libzip.fclose(file);
     throw PackageError(text);
   };
 
@@ -91,25 +94,26 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(std::string_view entry
   std::uint64_t total = 0;
   while (total < size) {
     if (total == data.size()) data.resize(static_cast<std::size_t>(std::min(size, total * 2)));
-    const zip_int64_t got = zip_fread(file, data.data() + total, data.size() - total);
-    if (got < 0) fail(std::string("is damaged: ") + zip_file_strerror(file));
+    const zip_int64_t got = libzip.fread(file, data.data() + total, data.size() - total);
+    if (got < 0) fail(std::string("is damaged: ") + libzip.file_strerror(file));
     if (got == 0) fail("is shorter than its recorded size");
     total += static_cast<std::uint64_t>(got);
   }
   // One more read reaches the end of the stream, where the checksum is verified.
   std::uint8_t extra = 0;
-  const zip_int64_t after = zip_fread(file, &extra, 1);
-  if (after < 0) fail(std::string("is damaged: ") + zip_file_strerror(file));
+  const zip_int64_t after = libzip.fread(file, &extra, 1);
+  if (after < 0) fail(std::string("is damaged: ") + libzip.file_strerror(file));
   if (after > 0) fail("is longer than its recorded size");
-  zip_fclose(file);
+  libzip.fclose(file);
   return data;
 }
 
 std::vector<std::string> ZipArchive::EntryNames() const {
+  const auto& libzip = Zip();
   std::vector<std::string> names;
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  const zip_int64_t count = libzip.get_num_entries(archive_, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+    const char* name = libzip.get_name(archive_, static_cast<zip_uint64_t>(i), 0);
     if (name) names.emplace_back(name);
   }
   return names;

@@ -5,6 +5,7 @@
 #include "ui/child_finder.h"
 #include "ui/destroy_self.h"
 #include "ui/editor_detectors.h"
+#include "ui/guide_finger.h"
 #include "ui/hide_self.h"
 #include "ui/inverted_toggle_event.h"
 #include "ui/material_finder.h"
@@ -29,6 +30,15 @@ void DeclareSmallComponents(ComponentTarget target) {
       .Base<Engine::Component>()
       .Authored("ttl", &DestroySelf::ttl)
       .Method("Release", &DestroySelf::Release);
+  ComponentClass<GuideFinger>(target, "Korvel.GuideFinger")
+      .Base<Engine::Component>()
+      .Authored("Finger", &GuideFinger::Finger)
+      .Event("OnValueChanged", &GuideFinger::OnValueChanged)
+      .Method("SetTarget", &GuideFinger::SetTarget)
+      .Method("RemoveTarget", &GuideFinger::RemoveTarget)
+      .Method("IsRaycastLocationValid", &GuideFinger::IsRaycastLocationValid)
+      .Property("Target", &GuideFinger::Target)
+      .Property("ClickCount", &GuideFinger::ClickCount);
   ComponentClass<HideSelf>(target, "Korvel.HideSelf")
       .Base<Engine::Component>()
       .Authored("ttl", &HideSelf::ttl)

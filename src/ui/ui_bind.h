@@ -1,5 +1,6 @@
-// The small UI components as catalogs and scripts see them. RegisterUiComponents registers
-// them with the engine's component registry under their full names: "Korvel.HideSelf"
+// The small UI components and the guide finger as catalogs and scripts see them.
+// RegisterUiComponents registers them with the engine's component registry under their full
+// names: "Korvel.GuideFinger" (Finger), "Korvel.HideSelf"
 // (ttl), "Korvel.DestroySelf" (ttl), "SelfDestruct" (lifetime), "Korvel.ChildFinder" (type,
 // Children), "Korvel.MaterialFinder" (MaterialList), "Korvel.InvertedToggleEvent",
 // "Korvel.OpenUrl" (url), "Korvel.NoDrawGraphic" (raycastTarget),

@@ -3,8 +3,10 @@
 // content (exit 0 with the run logged); exit 1 naming the command when the work fails.
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,24 @@ TEST_F(KorvelCliTest, FailuresOfTheWorkExitOneNamingTheCommand) {
   const ToolRun dump = Korvel("tables dump '" + notATable.string() + "'");
   EXPECT_EQ(dump.exitCode, 1);
   EXPECT_THAT(dump.err, StartsWith("korvel tables dump: "));
+}
+
+// korvel may carry its own copy of libcrypto, while libzip and libcurl, opened later, bring
+// the shared one: if the program exported its copy's functions, those libraries would bind to
+// it and mix two OpenSSL states. So it exports none.
+TEST_F(KorvelCliTest, ExportsNoOpenSSLFunctions) {
+  const std::string command = "nm -D --defined-only '" KORVEL_EXECUTABLE "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string symbols;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    symbols.append(buffer, got);
+  }
+  ASSERT_EQ(pclose(pipe), 0) << symbols;
+  const std::regex openssl(R"(\s(OPENSSL_|EVP_|MD5_|SHA1_|RC4|RAND_|ERR_|CRYPTO_)\w*)");
+  std::smatch found;
+  EXPECT_FALSE(std::regex_search(symbols, found, openssl)) << "exported: " << found.str();
 }
 
 }  // namespace

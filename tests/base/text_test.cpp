@@ -45,6 +45,19 @@ TEST(Text, TryFormatRefusesWhatFormatKeeps) {
   for (const auto& c : cases) EXPECT_EQ(TryFormatList(c.format, args), c.expected) << c.format;
 }
 
+TEST(Text, GroupedNumbers) {
+  struct Case {
+    std::int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},           {999, "999"},         {1000, "1 000"},
+      {1234567, "1 234 567"}, {-1500, "-1 500"}, {-999, "-999"},
+      {1000000, "1 000 000"}, {INT64_MIN, "-9 223 372 036 854 775 808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumberText(c.value), c.text) << c.value;
+}
+
 TEST(Text, TextFormsOfValues) {
   EXPECT_EQ(ToText(0.033f), "0.033");
   EXPECT_EQ(ToText(2.0f), "2");
@@ -55,6 +68,19 @@ TEST(Text, TextFormsOfValues) {
   EXPECT_EQ(ToText(std::optional<int>()), "");
   EXPECT_EQ(Join(" ", "a", 1, 2.5f), "a 1 2.5");
   EXPECT_EQ(Join(" "), "");
+}
+
+TEST(Text, GeneralTextKeepsSevenSignificantDigits) {
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {123.5f, "123.5"},       {1.0f / 3.0f, "0.3333333"}, {1.0000001f, "1"},
+      {1234567.0f, "1234567"}, {12345678.0f, "1.234568E+07"}, {0.00001f, "1E-05"},
+      {0.0f, "0"},             {-2.5f, "-2.5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToGeneralText(c.value, 7), c.expected) << c.value;
 }
 
 TEST(Text, SplitKeepsEmptyParts) {

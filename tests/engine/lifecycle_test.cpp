@@ -77,6 +77,33 @@ TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisabledComponentsSkipP
   EXPECT_TRUE(child->ActiveSelf());
 }
 
+// A class between Component and the one that overrides a hook leaves it to the override; the
+// passes skip only the components whose class keeps the base's empty hook.
+class Plain : public Component {};
+class LateOnly : public Plain {
+ public:
+  explicit LateOnly(int& count) : count_(&count) {}
+
+ protected:
+  void LateUpdate() override { ++*count_; }
+
+ private:
+  int* count_;
+};
+
+TEST_F(LifecycleTest, PassesSkipOnlyTheHooksAClassLeavesEmpty) {
+  int late = 0;
+  auto object = SceneObject::Create("A");
+  object->AddComponent<Plain>();
+  object->AddComponent<LateOnly>(late);
+  object->AddComponent<Recorder>(log, "a");
+  TakeLog();
+  for (int frame = 0; frame < 3; ++frame) Step();
+  EXPECT_EQ(late, 3);
+  EXPECT_THAT(TakeLog(), ElementsAre("a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate", "a.FixedUpdate",
+                                     "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+}
+
 TEST_F(LifecycleTest, AConstructionScopeHoldsAwakeUntilTheTreeIsBuilt) {
   {
     ConstructionScope scope;

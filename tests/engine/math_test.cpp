@@ -14,6 +14,12 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
   EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
+TEST(MathTest, TheDisplayTextOfAVectorHasOneDecimal) {
+  EXPECT_EQ(ToString(Vector2{3, 2}), "(3.0, 2.0)");
+  EXPECT_EQ(ToString(Vector2{-0.26f, 12.96f}), "(-0.3, 13.0)");
+  EXPECT_EQ(ToText(Vector2{3, 2}), "(3, 2)") << "the shortest text stays as it was";
+}
+
 TEST(MathTest, ReflectMirrorsADirectionOffAPlane) {
   struct Case {
     Vector3 direction;

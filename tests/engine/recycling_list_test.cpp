@@ -24,19 +24,9 @@ class RecyclingListTest : public UiTest {
   // A 300-pixel-high view with its content's top at the view's top; rows of 100 pixels.
   RecyclingListTest() {
     canvas = MakeCanvas();
-    view = MakeImage("View", *canvas, 500, 500, 400, 300);
-    scroll = view->AddComponent<ScrollRect>();
-    scroll->horizontal = false;
-    scroll->movementType = MovementType::Clamped;
-    auto contentObject = SceneObject::Create("Content", TransformKind::Rect);
-    content = contentObject->GetComponent<RectTransform>();
-    content->SetParent(&view->transform(), false);
-    content->SetAnchorMin({0, 1});
-    content->SetAnchorMax({1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 0});
-    content->SetAnchoredPosition({0, 0});
-    scroll->content = content;
+    scroll = MakeVerticalScrollView("View", *canvas, 500, 500, 400, 300);
+    view = Ref<SceneObject>(&scroll->sceneObject());
+    content = scroll->content;
     list = view->AddComponent<RecyclingList>();
     list->scrollRect = scroll;
     list->itemSize = 100;

@@ -1,4 +1,5 @@
-// Scene objects' own settings: moving a whole tree to another layer.
+// Scene objects' own settings: moving a whole tree to another layer; objects moved out of a
+// tree as its destruction begins outlive it.
 #include <gmock/gmock.h>
 
 #include <stdexcept>
@@ -34,6 +35,43 @@ TEST_F(SceneObjectTest, SetLayerRecursivelyMovesTheWholeTreeOutOfARaysMask) {
 
   EXPECT_THROW(tower->SetLayerRecursively(32), std::out_of_range);
   EXPECT_EQ(base->Layer(), 0) << "a refused layer changes nothing";
+}
+
+TEST_F(SceneObjectTest, AnObjectMovedOutAsItsTreeStartsToGoOutlivesIt) {
+  auto keeper = SceneObject::Create("Keeper");
+  int raised = 0;
+  const auto subscription = SceneObject::Destroying.Add([&](SceneObject& root) {
+    ++raised;
+    if (root.Name() == "Failing") throw std::runtime_error("handler failed");
+    const std::vector<Transform*> children = root.transform().Children();
+    for (Transform* child : children) {
+      if (child->sceneObject().Name() == "Finger") child->SetParent(&keeper->transform());
+    }
+  });
+  for (bool immediate : {false, true}) {
+    auto target = SceneObject::Create("Target");
+    auto finger = SceneObject::Create("Finger");
+    auto other = SceneObject::Create("Other");
+    finger->transform().SetParent(&target->transform());
+    other->transform().SetParent(&target->transform());
+    if (immediate) {
+      Object::DestroyImmediate(target.Get());
+    } else {
+      Object::Destroy(target.Get());
+      Step();
+    }
+    EXPECT_FALSE(target) << immediate;
+    EXPECT_FALSE(other) << immediate;
+    ASSERT_TRUE(finger) << immediate;
+    EXPECT_EQ(finger->transform().Parent(), &keeper->transform());
+  }
+  EXPECT_EQ(raised, 2);
+  // A failing handler is reported; the destruction goes on.
+  auto failing = SceneObject::Create("Failing");
+  Object::DestroyImmediate(failing.Get());
+  EXPECT_FALSE(failing);
+  EXPECT_THAT(ConsoleTexts(), ::testing::ElementsAre("Destroying of 'Failing' failed: handler failed"));
+  SceneObject::Destroying.Remove(subscription);
 }
 
 }  // namespace

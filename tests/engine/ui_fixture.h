@@ -16,6 +16,7 @@
 #include "engine/pointer_event.h"
 #include "engine/rect_transform.h"
 #include "engine/screen.h"
+#include "engine/scroll_rect.h"
 #include "engine_fixture.h"
 
 namespace Engine::Testing {
@@ -74,6 +75,25 @@ class UiTest : public EngineTest {
     auto object = MakeBox(name, parent, x, y, width, height);
     object->AddComponent<Image>();
     return object;
+  }
+
+  // A vertical scroll view: an image centred on (x, y) with a clamped ScrollRect whose
+  // content runs down from the view's top edge, as a recycling list lays its rows out.
+  static Ref<ScrollRect> MakeVerticalScrollView(const std::string& name, SceneObject& parent, float x, float y,
+                                                float width, float height) {
+    auto view = MakeImage(name, parent, x, y, width, height);
+    auto scroll = view->AddComponent<ScrollRect>();
+    scroll->horizontal = false;
+    scroll->movementType = MovementType::Clamped;
+    auto content = SceneObject::Create("Content", TransformKind::Rect)->GetComponent<RectTransform>();
+    content->SetParent(&view->transform(), false);
+    content->SetAnchorMin({0, 1});
+    content->SetAnchorMax({1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 0});
+    content->SetAnchoredPosition({0, 0});
+    scroll->content = content;
+    return scroll;
   }
 
   // Names of the objects hit at a point, front to back.

@@ -231,7 +231,7 @@ TEST_F(NetworkManagerTest, ResetDuringAConnectionClosesItSilentlyAndStartsANewSe
   manager->Reset();
   EXPECT_FALSE(manager->LuaDispatch);
   EXPECT_TRUE(manager->OnConnected.Empty());
-  EXPECT_EQ(Network::Testing::ThreadCount(), threads) << "the old worker and io thread ended";
+  EXPECT_EQ(Network::Testing::ThreadCountOnceDown(threads), threads) << "the old worker and io thread ended";
   SetRecordingDispatch();
   StepFor(50ms);
   EXPECT_TRUE(Calls().empty()) << "the closed connection is not reported";

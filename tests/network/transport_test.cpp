@@ -326,7 +326,7 @@ TEST(TransportFaults, MisbehavingPeers) {
       EXPECT_EQ(transport.Unsent(), 6u) << c.name << ": the queued bytes wait for a session";
       transport.Dispose();
     }
-    EXPECT_EQ(Testing::ThreadCount(), threadsBefore) << c.name << ": a thread was left behind";
+    EXPECT_EQ(Testing::ThreadCountOnceDown(threadsBefore), threadsBefore) << c.name << ": a thread was left behind";
   }
 }
 
@@ -349,10 +349,10 @@ TEST(TransportLifetime, DisposeEndsEveryThreadItStarted) {
   auto transport = std::make_unique<Transport>();
   EXPECT_EQ(Testing::ThreadCount(), before + 2) << "the worker and the io thread";
   transport->Dispose();
-  EXPECT_EQ(Testing::ThreadCount(), before);
+  EXPECT_EQ(Testing::ThreadCountOnceDown(before), before);
   transport->Dispose();
   transport.reset();
-  EXPECT_EQ(Testing::ThreadCount(), before);
+  EXPECT_EQ(Testing::ThreadCountOnceDown(before), before);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // `korvel pack` and `korvel cat` end to end: the binary packs a folder, and reads it back.
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +19,15 @@ namespace {
 
 using ::testing::HasSubstr;
 using Korvel::Testing::ToolRun;
+
+// The file of libzip.so.4 that the loader opens.
+std::filesystem::path LibzipFile() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&zip_libzip_version), &info) == 0 || !info.dli_fname) {
+    return {};
+  }
+  return std::filesystem::canonical(info.dli_fname);
+}
 
 class PackageToolsTest : public ::testing::Test {
  protected:
@@ -160,6 +172,42 @@ TEST_F(PackageToolsTest, CatFailures) {
   EXPECT_EQ(Korvel("cat --root out/Packages --manifest nowhere.manifest Scripts/main.lua").exitCode, 1);
   EXPECT_EQ(Korvel("cat").exitCode, 2);
   EXPECT_EQ(Korvel("pack missing-folder out --app-version 1 --version 1 --update-url u").exitCode, 1);
+}
+
+// libzip is opened when a command first reads or writes a package, not at start-up: with its
+// file hidden (an empty file bound over it in a mount namespace of the run's own), korvel
+// still starts, and the commands that need libzip fail saying so.
+TEST_F(PackageToolsTest, WithoutLibzipOnlyPackageCommandsFailAndSayWhy) {
+  Put("Scripts/main.lua", "print(1)");
+  ASSERT_EQ(Korvel(kPack).exitCode, 0);
+  const std::filesystem::path libzip = LibzipFile();
+  ASSERT_FALSE(libzip.empty());
+  if (std::system("unshare -rm true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "this machine makes no mount namespaces";
+  }
+  const std::string hidden =
+      "unshare -rm sh -c 'mount --bind /dev/null " + libzip.string() + " && exec \"$0\" \"$@\"'";
+  auto run = [&](const std::string& arguments) {
+    return ::Korvel::Testing::RunKorvel(arguments, directory.Path(), hidden);
+  };
+
+  const ToolRun version = run("--version");
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_THAT(version.out, HasSubstr("korvel "));
+  struct Case {
+    std::string arguments;
+    const char* command;
+  };
+  const Case cases[] = {{std::string(kCat) + "Scripts/main.lua", "korvel cat"},
+                        {std::string(kPack), "korvel pack"}};
+  for (const auto& c : cases) {
+    const ToolRun failed = run(c.arguments);
+    EXPECT_EQ(failed.exitCode, 1) << c.command;
+    EXPECT_THAT(failed.err, HasSubstr(std::string(c.command) +
+                                      ": content packages need libzip: libzip.so.4 could not be "
+                                      "loaded: "));
+    EXPECT_TRUE(failed.out.empty()) << c.command;
+  }
 }
 
 }  // namespace

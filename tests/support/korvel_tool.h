@@ -25,11 +25,14 @@ inline std::string ReadText(const std::filesystem::path& file) {
 }
 
 // `korvel <arguments>` (shell words) run in `workDir` with an empty standard input; both
-// output streams are captured through files in `workDir`.
-inline ToolRun RunKorvel(const std::string& arguments, const std::filesystem::path& workDir) {
+// output streams are captured through files in `workDir`. A `launcher` (shell words, such as
+// "env X=1") runs the program with its arguments.
+inline ToolRun RunKorvel(const std::string& arguments, const std::filesystem::path& workDir,
+                         const std::string& launcher = "") {
   const auto out = workDir / "korvel.stdout", err = workDir / "korvel.stderr";
-  const std::string command = "cd '" + workDir.string() + "' && '" KORVEL_EXECUTABLE "' " + arguments +
-                              " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string command = "cd '" + workDir.string() + "' && " + launcher +
+                              " '" KORVEL_EXECUTABLE "' " + arguments + " </dev/null >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
 }

@@ -15,14 +15,12 @@
 #include "battle/field/battle_update.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
+#include "battle/sim/battle_content.h"
+#include "battle/sim/battle_report.h"
 #include "battle/units/enemy_ai.h"
 #include "command.h"
-#include "engine/asset_loader.h"
-#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
-#include "package/package_loader.h"
-#include "package/package_manifest.h"
 #include "table/config.h"
 #include "table/table_json.h"
 
@@ -30,11 +28,6 @@ namespace korvel_cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Frames allowed for the scene and the map's requests to finish.
-constexpr int kFrameLimit = 600;
-// The battle scene of a content root's asset catalog.
-constexpr const char* kBattleScene = "Scenes/Battle";
 
 struct MapOptions {
   std::string content = KORVEL_DEFAULT_CONTENT_ROOT;
@@ -46,7 +39,7 @@ struct MapOptions {
 };
 
 // A float in its shortest text, so 17.32f prints as 17.32 rather than 17.319999694824219.
-Json Number(float value) { return Json::parse(Korvel::ToText(value)); }
+Json Number(float value) { return Battle::JsonNumber(value); }
 
 Json Point(Engine::Vector2 point) {
   return Json::array({static_cast<int>(point.x), static_cast<int>(point.y)});
@@ -98,16 +91,6 @@ std::pair<Engine::Vector2, Engine::Vector2> ParseRoute(const std::string& text) 
   } catch (const Battle::BattleDataError& error) {
     throw UsageError(error.what());
   }
-}
-
-// Steps frames until `done` holds, failing after kFrameLimit frames.
-template <typename Done>
-void StepUntil(Engine::Runtime& runtime, Done done, const char* what) {
-  for (int frame = 0; frame < kFrameLimit; ++frame) {
-    if (done()) return;
-    runtime.Step();
-  }
-  if (!done()) throw CommandError(Korvel::Format("{0} did not finish within {1} frames", what, kFrameLimit));
 }
 
 Json DescribeField(const Battle::MapController& map) {
@@ -184,34 +167,13 @@ int RunMap(const MapOptions& options) {
   std::optional<std::pair<Engine::Vector2, Engine::Vector2>> route;
   if (!options.route.empty()) route = ParseRoute(options.route);
 
-  const std::filesystem::path content(options.content);
-  if (!std::filesystem::is_directory(content)) throw CommandError("content root not found: " + options.content);
   InstallSystem();
   Engine::Runtime runtime;
   if (options.seed) Engine::Random::InitState(*options.seed);
-  Engine::Platform::SetBuiltinDirectory(content);
-  // Tables come from the content root's packages, verified against its manifest.
-  Korvel::Package::PackageLoader::SetPackageRoot(content / "Packages");
-  if (std::filesystem::exists(content / "Packages.manifest")) {
-    Korvel::Package::PackageLoader::SetPackageManifest(
-        Korvel::Package::PackageManifest::Load(content / "Packages.manifest"));
-  }
-  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
-  loader.SetContentRoot(content);
+  Battle::OpenContentRoot(options.content);
   if (!options.config.empty()) InstallTables(options.config);
-
-  auto scene = loader.LoadSceneAsync(kBattleScene);
-  StepUntil(runtime, [&] { return scene.IsDone(); }, "loading the battle scene");
-  if (scene.Status() != Engine::AsyncOperationStatus::Succeeded) {
-    throw CommandError("the battle scene did not load: " + scene.OperationException().message);
-  }
-  runtime.Step();  // the scene's components run their first frame
-  Battle::MapController* map = Battle::MapController::Instance.Get();
-  if (map == nullptr) throw CommandError("the battle scene has no MapController");
-
-  map->LoadMap(options.chapter);
-  StepUntil(runtime, [&] { return loader.PendingCount() == 0; }, "loading the map");
-  runtime.Step();  // late subscribers and the cells' first frame
+  Battle::MapController* map = &Battle::LoadBattleScene(runtime);
+  Battle::LoadBattleMap(runtime, *map, options.chapter);
 
   Json out = DescribeField(*map);
   if (route) {

@@ -11,6 +11,10 @@ using Korvel::LuaBind::ComponentTarget;
 void BindActions(lua_State* L);                       // actions_bind.cpp
 void DeclareBattleController(ComponentTarget target);  // battle_controller_bind.cpp
 void BindUnits(lua_State* L);                         // units/units_bind.cpp
+void BindEnemies(lua_State* L);                       // units/enemy_ai_bind.cpp
+void BindEnemyBuffs(lua_State* L);                    // units/enemy_buff_bind.cpp
+void BindUnitEffects(lua_State* L);                   // units/unit_effects_bind.cpp
+void DeclareBloodBar(ComponentTarget target);         // units/unit_effects_bind.cpp
 void DeclareHexGrid(ComponentTarget target);          // hexagon_bind.cpp
 void DeclareMap(ComponentTarget target);              // map_controller_bind.cpp
 
@@ -19,12 +23,17 @@ void RegisterFieldComponents() {
   DeclareBattleController(ComponentTarget::Registry());
   DeclareHexGrid(ComponentTarget::Registry());
   DeclareMap(ComponentTarget::Registry());
+  DeclareBloodBar(ComponentTarget::Registry());
 }
 
 void BindBattle(lua_State* L) {
   BindActions(L);
   DeclareBattleController(ComponentTarget::Lua(L));
   BindUnits(L);
+  DeclareBloodBar(ComponentTarget::Lua(L));
+  BindEnemyBuffs(L);
+  BindUnitEffects(L);
+  BindEnemies(L);
   DeclareHexGrid(ComponentTarget::Lua(L));
   DeclareMap(ComponentTarget::Lua(L));
 }

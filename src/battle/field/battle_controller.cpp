@@ -4,6 +4,7 @@
 
 #include "battle/field/battle_data.h"
 #include "battle/field/map_controller.h"
+#include "battle/field/route_pool.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
@@ -13,12 +14,6 @@
 
 namespace Battle {
 namespace {
-
-const table::Config& Tables() {
-  const table::Config* tables = table::Config::Instance();
-  if (tables == nullptr) throw BattleDataError("the configuration tables failed their check");
-  return *tables;
-}
 
 // Walks by index and re-reads the length before each step: units appended meanwhile are
 // visited, and a unit behind one that leaves waits for the next walk.
@@ -36,7 +31,7 @@ void BattleController::InitBattleInfo(std::int32_t chapterId) {
   _FrameController = std::make_shared<FrameController>();
   _FrameController->CallUnit = weak_from_this();
 
-  const table::Config& tables = Tables();
+  const table::Config& tables = BattleTables();
   const table::CheckpointDefine& checkpoint =
       RequireRow(tables.GetCheckpointById(chapterId), "CheckpointDefine", chapterId);
 
@@ -53,20 +48,14 @@ void BattleController::InitBattleInfo(std::int32_t chapterId) {
   std::int32_t bossCount = 0;
   float expSum = 0;
   float goldSum = 0;
-  for (std::int32_t wave = 0; wave < checkpoint.WaveNum; ++wave) {
+  for (std::int32_t wave = 1; wave <= checkpoint.WaveNum; ++wave) {
     for (const std::shared_ptr<RouteInfo>& route : map->PathInfoList) {
-      const bool poolA = route->EnemyPoolId == 1;
-      const bool poolB = route->EnemyPoolId == 2;
-      const std::vector<std::int32_t>& pool =
-          poolA ? checkpoint.PoolA : poolB ? checkpoint.PoolB : checkpoint.PoolC;
-      const char* poolName = poolA   ? "CheckpointDefine.PoolA"
-                             : poolB ? "CheckpointDefine.PoolB"
-                                     : "CheckpointDefine.PoolC";
-      const std::int32_t groupId = RequireAt(pool, static_cast<std::size_t>(wave), poolName);
+      const std::int32_t groupId = WaveGroupId(checkpoint, *route, wave);
       const table::EnemyGroupDefine* group = tables.GetEnemyGroupById(groupId);
       if (group == nullptr) continue;
       for (const std::string& troop : group->Troops) {
-        const std::vector<std::int32_t> parts = ParseTableInts(troop, 2, "EnemyGroupDefine.Troops");
+        const std::vector<std::int32_t> parts =
+            ParseTableInts(troop, 2, RowField("EnemyGroupDefine", groupId, "Troops"));
         const table::MonsterDefine& monster =
             RequireRow(tables.GetMonsterById(parts[0]), "MonsterDefine", parts[0]);
         for (std::int32_t k = 0; k < parts[1]; ++k) {
@@ -88,6 +77,8 @@ void BattleController::InitBattleInfo(std::int32_t chapterId) {
   CurrentWave = 1;
   ChapterId = chapterId;
   StartSpawn = false;
+  LogicFrameCount = 0;
+  FirstError.clear();
   GetItems.Clear();
   PauseGame = false;
   IsWorking = true;
@@ -101,6 +92,7 @@ void BattleController::ChangeStatus(ButtonStatus status) {
 
 void BattleController::FrameUpdateLogic() {
   if (PauseGame) return;
+  LogicFrameCount += 1;
   if (StartSpawn) RepeatCheck();
   RecordLasPos();
   BattleData::_ActionMainManager->UpdateLogic();
@@ -121,8 +113,8 @@ void BattleController::UpdateRenderPosition(float interpolation) {
             [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
 }
 
-void BattleController::RepeatCheck() {}
-
-void BattleController::ShowUICrit(std::int32_t, Engine::Vector3) {}
+void BattleController::RecordError(const std::string& text) {
+  if (FirstError.empty()) FirstError = text.empty() ? "an unnamed error" : text;
+}
 
 }  // namespace Battle

@@ -1,15 +1,19 @@
 // The state of one battle (one chapter): the logic clock, the gesture state, the event slots
 // through which the battle answers the scripts, the totals, the crystal, the wave counters
-// and the reward shares. Owned by its BattleUpdate (always through a shared_ptr). Slots hold
-// one callback each and are raised only when set. Main thread only.
+// and the reward shares; the waves and their spawning (battle_controller_waves.cpp) and the
+// kills, rewards and crystal level (battle_controller_rewards.cpp). Owned by its BattleUpdate
+// (always through a shared_ptr). Slots hold one callback each and are raised only when set.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ordered_map.h"
+#include "battle/field/battle_journal.h"
 #include "battle/field/button_status.h"
 #include "battle/field/frame_controller.h"
 #include "battle/field/monster_on_spwan.h"
@@ -66,6 +70,14 @@ class BattleController : public std::enable_shared_from_this<BattleController> {
   bool StartSpawn = false;
   bool IsWorking = false;
   std::int32_t enemyNum = 0;
+  // Logic frames run since InitBattleInfo; inside a logic frame, the number of that frame
+  // (the first is 1). Paused frames do not count.
+  std::int32_t LogicFrameCount = 0;
+  // The text of the first error that stopped an operation of this battle inside a frame (a
+  // logic frame, or an enemy's set-up when its model arrived); empty while there is none.
+  std::string FirstError;
+  // For tools that watch the battle; see battle_journal.h.
+  BattleJournal Journal;
 
   // Prepares the battle of chapter `chapterId` on the loaded map's routes: a fresh clock,
   // the totals, the crystal and the reward shares. Needs a registered MapController. A
@@ -82,10 +94,68 @@ class BattleController : public std::enable_shared_from_this<BattleController> {
   void FrameUpdateLogic();
   void RecordLasPos();
   void UpdateRenderPosition(float interpolation);
+  // Keeps the first error's text in FirstError (later ones are dropped).
+  void RecordError(const std::string& text);
 
-  // Seams completed by the wave spawner and by the reward handling.
+  // Waves (battle_controller_waves.cpp). Data errors (a missing row, an entry that does not
+  // parse) throw BattleDataError naming the table, the row and the field.
+  //
+  // Starts wave CurrentWave: resets the wave's counters and builds its timetable.
+  void SpawnEnemy();
+  // Fills OneWaveSpawn from the routes' groups, sorted by delay (stable), attaches the wave's
+  // item to one entry when its draw succeeds, and sets StartSpawn. An item draw that succeeds
+  // in a wave without spawns, or whose Items entry is blank, attaches nothing.
+  void SpawnGroup();
+  // Once per logic frame while StartSpawn: advances WaveTime and releases at most one due
+  // spawn; an emptied timetable clears StartSpawn.
   void RepeatCheck();
+  // Places one enemy at the start position of the map's Wall setting.
+  void Spawn(std::int32_t monsterId, std::int32_t itemId, std::int32_t pathid);
+  // Requests the monster's model; when it arrives the enemy is made, set up and appended to
+  // the enemy list. A model that fails to load, or a set-up that meets a data error, leaves
+  // no enemy: it counts as having left play (WaveKillCount) and runs the wave check.
+  void LoadEnemy(Engine::Vector3 startpos, Engine::Vector3 endpos, std::int32_t monsterId,
+                 std::int32_t itemId, std::int32_t pathId);
+  // The wave check, run after an enemy has left play: with `byArrival` it fires when
+  // WaveKillCount equals WaveSpawnCount, else only when both also equal WaveTotalCount. When
+  // it fires it starts the next wave (raising NextWave) or, after the last, raises PassGame
+  // while the crystal lives. Returns whether it fired. Scripts end a wave whose timetable is
+  // empty with CheckWave(true).
+  bool CheckWave(bool byArrival);
+
+  // Kills and rewards (battle_controller_rewards.cpp). A monster or brush without a row
+  // throws BattleDataError before anything is paid.
+  //
+  // Pays a kill (experience, gold, a boss's crystals), counts it and runs the wave check.
+  // `enemy`, when given, is the unit that died (told to the journal).
+  void KillByTower(std::int32_t monsterId);
+  void KillByTower(std::int32_t monsterId, const EnemyAI* enemy);
+  // An arrival at the crystal: pays a non-boss, damages the crystal (losing the battle when
+  // it falls), counts the enemy and runs the wave check with the arrival trigger.
+  void KillByCrystal(std::int32_t monsterId);
+  void KillByCrystal(std::int32_t monsterId, const EnemyAI* enemy);
+  // Pays a neutral tower's reward; only while the KillNeutralTower slot is set.
+  void KillNeutralTowerBy(std::int32_t brushid);
+  // Raises the crystal level by at most one from KillExpTotal; true when it rose. A level
+  // threshold of 0 gives a full percentage (1) rather than a division by zero.
+  bool GetCrystalLV();
+  // Ends the battle as a surrender: CrystalDestory(3) and a pause.
+  void PlayGiveUp();
+  // A floating number at screen position `position` under Trans_Crit.
   void ShowUICrit(std::int32_t number, Engine::Vector3 position);
+  // Screen point (x, y) of `position` as a local point of Trans_Crit, through the camera of
+  // the canvas on the object named "Canvas"; zero without Trans_Crit.
+  Engine::Vector2 World2UIPosition(Engine::Vector3 position);
+
+ private:
+  // The battle is lost (reason 2, the crystal fell; 3, given up): while CrystalDestory is set,
+  // the totals go to the log after `heading` and the slot is raised and cleared; the battle
+  // pauses either way.
+  void LoseBattle(const char* heading, std::int32_t reason);
+  // A released spawn that never became an enemy leaves play.
+  void LoseSpawn(const MonsterOnSpwan& spawn, std::int32_t wave, const std::string& error);
+  // Counts SpawnEnemy calls, so a release can tell that its wave ended meanwhile.
+  std::int32_t waveStarts_ = 0;
 };
 
 }  // namespace Battle

@@ -5,7 +5,9 @@
 #include "battle/field/battle_unit.h"
 #include "battle/field/battle_update.h"
 #include "battle/field/button_status.h"
+#include "battle/field/enum_resource_type.h"
 #include "battle/field/frame_controller.h"
+#include "battle/field/group_info.h"
 #include "battle/field/hexagon.h"
 #include "battle/field/monster_on_spwan.h"
 #include "battle/units/bullet_ai.h"
@@ -37,6 +39,20 @@ void DeclareBattleController(ComponentTarget target) {
         .Field("DoNotMove", &BattleUnit::DoNotMove)
         .Method("RecordLastPos", &BattleUnit::RecordLastPos)
         .Method("UpdateRenderPosition", &BattleUnit::UpdateRenderPosition);
+    Enum<EnumResourceType>(L, "Battle.EnumResourceType")
+        .Value("Crystal", EnumResourceType::Crystal)
+        .Value("Gold", EnumResourceType::Gold)
+        .Value("Blood", EnumResourceType::Blood)
+        .Value("Box", EnumResourceType::Box)
+        .Value("Tower", EnumResourceType::Tower)
+        .Value("Meterial", EnumResourceType::Meterial);
+    Class<GroupInfo>(L, "Battle.GroupInfo")
+        .Value()
+        .Constructor<>()
+        .Field("MonsterId", &GroupInfo::MonsterId)
+        .Field("Count", &GroupInfo::Count)
+        .Field("Delay", &GroupInfo::Delay)
+        .Field("RepeatTime", &GroupInfo::RepeatTime);
     Class<MonsterOnSpwan>(L, "Battle.MonsterOnSpwan")
         .Value()
         .Constructor<>()
@@ -96,6 +112,8 @@ void DeclareBattleController(ComponentTarget target) {
         .Field("StartSpawn", &BattleController::StartSpawn)
         .Field("IsWorking", &BattleController::IsWorking)
         .Field("enemyNum", &BattleController::enemyNum)
+        .ReadOnly("LogicFrameCount", &BattleController::LogicFrameCount)
+        .ReadOnly("FirstError", &BattleController::FirstError)
         .Method("InitBattleInfo", &BattleController::InitBattleInfo)
         .Method("Pause", &BattleController::Pause)
         .Method("Resume", &BattleController::Resume)
@@ -103,8 +121,19 @@ void DeclareBattleController(ComponentTarget target) {
         .Method("FrameUpdateLogic", &BattleController::FrameUpdateLogic)
         .Method("RecordLasPos", &BattleController::RecordLasPos)
         .Method("UpdateRenderPosition", &BattleController::UpdateRenderPosition)
+        .Method("SpawnEnemy", &BattleController::SpawnEnemy)
+        .Method("SpawnGroup", &BattleController::SpawnGroup)
         .Method("RepeatCheck", &BattleController::RepeatCheck)
-        .Method("ShowUICrit", &BattleController::ShowUICrit);
+        .Method("Spawn", &BattleController::Spawn)
+        .Method("LoadEnemy", &BattleController::LoadEnemy)
+        .Method("CheckWave", &BattleController::CheckWave)
+        .Method("KillByTower", Of<void(std::int32_t)>(&BattleController::KillByTower))
+        .Method("KillByCrystal", Of<void(std::int32_t)>(&BattleController::KillByCrystal))
+        .Method("KillNeutralTowerBy", &BattleController::KillNeutralTowerBy)
+        .Method("GetCrystalLV", &BattleController::GetCrystalLV)
+        .Method("PlayGiveUp", &BattleController::PlayGiveUp)
+        .Method("ShowUICrit", &BattleController::ShowUICrit)
+        .Method("World2UIPosition", &BattleController::World2UIPosition);
     Class<BattleData>(L, "Battle.BattleData")
         .StaticField("GameLogicFrame", &BattleData::GameLogicFrame)
         .StaticList("List_Tower", &BattleData::List_Tower, NotNil)
@@ -112,7 +141,8 @@ void DeclareBattleController(ComponentTarget target) {
         .StaticList("List_Enemy", &BattleData::List_Enemy, NotNil)
         .StaticField("FixFrameLen", &BattleData::FixFrameLen)
         .StaticField("_ActionMainManager", &BattleData::_ActionMainManager, NotNil)
-        .Static("Release", &BattleData::Release);
+        .Static("Release", &BattleData::Release)
+        .Static("SeedRandom", &BattleData::SeedRandom);
   }
   ComponentClass<BattleUpdate>(target, "Battle.BattleUpdate")
       .Base<Engine::Component>()

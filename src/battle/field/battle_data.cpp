@@ -6,4 +6,10 @@ namespace Battle {
 // battle_state.cpp.
 void BattleData::Release() { _ActionMainManager->Release(); }
 
+void BattleData::SeedRandom(std::uint32_t seed) {
+  OutcomeRandom.InitState(seed);
+  // Any fixed, different seed serves: the streams must not repeat each other's draws.
+  CosmeticRandom.InitState(seed ^ 0x9E3779B9u);
+}
+
 }  // namespace Battle

@@ -29,6 +29,8 @@ std::vector<std::shared_ptr<BulletAI>> BattleData::List_Bullet;
 std::vector<std::shared_ptr<EnemyAI>> BattleData::List_Enemy;
 float BattleData::FixFrameLen = kFixFrameLen;
 std::shared_ptr<ActionMainManager> BattleData::_ActionMainManager = std::make_shared<ActionMainManager>();
+Engine::RandomStream BattleData::OutcomeRandom;
+Engine::RandomStream BattleData::CosmeticRandom;
 
 Engine::Ref<MapController> MapController::Instance;
 Engine::Ref<BattleUpdate> BattleUpdate::Instance;
@@ -41,6 +43,7 @@ void ResetBattleState() {
   BattleData::List_Enemy.clear();
   BattleData::Release();
   BattleData::FixFrameLen = kFixFrameLen;
+  BattleData::SeedRandom(0);
   MapController::Instance.Reset();
   BattleUpdate::Instance.Reset();
   HexManager::routeSearch.openList.clear();

@@ -1,5 +1,7 @@
 #include "battle/field/battle_update.h"
 
+#include <exception>
+
 namespace Battle {
 
 void BattleUpdate::Awake() {
@@ -9,7 +11,14 @@ void BattleUpdate::Awake() {
 void BattleUpdate::Update() {
   CheckTowerSelect();
   if (_BattleController->IsWorking && _BattleController->_FrameController) {
-    _BattleController->_FrameController->UpdateLogic();
+    // The engine reports the error and goes on with the frame; the battle keeps its text,
+    // so whoever drives it learns that an operation stopped half-way.
+    try {
+      _BattleController->_FrameController->UpdateLogic();
+    } catch (const std::exception& error) {
+      _BattleController->RecordError(error.what());
+      throw;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "battle/field/battle_update.h"
 #include "battle/field/scene_clone.h"
 #include "battle/field/table_text.h"
+#include "battle/units/blood_bar.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/tower_ai.h"
@@ -22,12 +23,6 @@ namespace Battle {
 namespace {
 
 constexpr float kNeighborDistance = 17.42f;
-
-const table::Config& Tables() {
-  const table::Config* tables = table::Config::Instance();
-  if (tables == nullptr) throw BattleDataError("the configuration tables failed their check");
-  return *tables;
-}
 
 Engine::Vector2 ParsePoint(const std::string& entry, const char* field) {
   const std::vector<std::int32_t> xy = ParseTableInts(entry, 2, field);
@@ -59,7 +54,7 @@ std::shared_ptr<BattleController> MapController::_BattleController() const {
 }
 
 const table::MapDefine& MapController::CurrentDefine() const {
-  return RequireRow(Tables().GetMapById(MapId), "MapDefine", MapId);
+  return RequireRow(BattleTables().GetMapById(MapId), "MapDefine", MapId);
 }
 
 Hexagon& MapController::CellAt(Engine::Vector2 pos, const char* what) const {
@@ -72,7 +67,7 @@ Hexagon& MapController::CellAt(Engine::Vector2 pos, const char* what) const {
 }
 
 void MapController::LoadMap(std::int32_t chapterid) {
-  const table::Config& tables = Tables();
+  const table::Config& tables = BattleTables();
   const std::int32_t mapId =
       RequireRow(tables.GetCheckpointById(chapterid), "CheckpointDefine", chapterid).MapId;
   const table::MapDefine& define = RequireRow(tables.GetMapById(mapId), "MapDefine", mapId);
@@ -248,7 +243,7 @@ void MapController::SetPathGround(const table::MapDefine&) {
 }
 
 void MapController::ResetMap(const table::MapDefine& define, bool isRandom) {
-  const table::Config& tables = Tables();
+  const table::Config& tables = BattleTables();
   for (const std::string& entry : define.SpecialHex) {
     const std::vector<std::int32_t> parts = ParseTableInts(entry, 3, "MapDefine.SpecialHex");
     Engine::Vector2 pos{static_cast<float>(parts[0]), static_cast<float>(parts[1])};
@@ -319,7 +314,7 @@ bool MapController::CheckTowerCanSet() {
 
 void MapController::LoadNeutralTower(std::int32_t brushId, Engine::Vector2 pos) {
   const table::BrushDefine& define =
-      RequireRow(Tables().GetBrushByid(brushId), "BrushDefine", brushId);
+      RequireRow(BattleTables().GetBrushByid(brushId), "BrushDefine", brushId);
   const std::string model = define.Model;
   const float blood = static_cast<float>(define.CaskBlood);
   AddressableManager::LoadAssetAsync(model).Completed().Add(
@@ -405,7 +400,7 @@ void MapController::ReleaseBattleMapAsset() {
   for (const auto& object : TowerList) ReleaseObject(object);
   for (const auto& enemy : BattleData::List_Enemy) {
     if (!enemy) continue;
-    ReleaseObject(enemy->BloodBarObj);
+    if (enemy->BloodBar) ReleaseObject(Engine::Ref<Engine::SceneObject>(&enemy->BloodBar->sceneObject()));
     ReleaseObject(enemy->UnitObj);
   }
   for (const auto& bullet : BattleData::List_Bullet) {

@@ -3,7 +3,9 @@
 // terrain brushes (blocked cells and neutral towers) and the scenery with the crystal and
 // the doors, and places the camera; at the end of a battle it releases all of it and empties
 // the battle's registries. Loading is asynchronous: the routes exist when LoadMap returns,
-// the rest as the asset requests complete on later frames. Main thread only.
+// the rest as the asset requests complete on later frames. It also shows the battle's
+// rewards (map_controller_rewards.cpp): coins and item icons that fly to the crystal, and the
+// destruction of neutral towers. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/ref.h"
+#include "engine/routine.h"
 #include "engine/vector.h"
 #include "table/records/map_define.h"
 
@@ -100,6 +103,29 @@ class MapController : public Engine::Component {
 
   // The cell at (PosX, PosY); a BattleDataError naming `what` when there is none.
   Hexagon& CellAt(Engine::Vector2 pos, const char* what) const;
+
+  // Rewards (map_controller_rewards.cpp). Flights and waits run on this component in scaled
+  // time, and go on while the battle is paused.
+  //
+  // Shows a drop of item `itemId` at `pos`: one crystal coin (ItemDefine.Type 1), 4 x count
+  // gold coins (2), a flying icon (5, 6), nothing for other types. An item without a row
+  // throws BattleDataError; a missing template, atlas or sprite shows nothing.
+  void DropRes(Engine::Vector3 pos, std::int32_t itemId, std::int32_t count);
+  // A coin's jump off `pos` and flight to the crystal; the coin removes itself at the end.
+  Engine::Routine Moving(Engine::Ref<Engine::SceneObject> obj, Engine::Vector3 pos);
+  // An icon's flight through the UI from `pos` to the crystal.
+  Engine::Routine MovingUI(Engine::Ref<Engine::SceneObject> obj, Engine::Vector3 pos);
+  // -1 or +1, -1 with chance 5/9 (cosmetic draws).
+  std::int32_t GetNum();
+  // Frees the neutral tower's cell and plays its destruction; the tower leaves the enemy list
+  // and EnemyTowerDic once its effect has loaded (or failed to).
+  void DestoryNeutralTower(Engine::Vector2 pos);
+  // Waits 3 s, then KillByCrystal(monsterId).
+  Engine::Routine WaitAddCrystalKillRes(std::int32_t monsterId);
+  // Starts TowerKillRes(monsterId).
+  void WaitAddTowerKillRes(std::int32_t monsterId);
+  // Waits 3.25 s, then KillByTower(monsterId).
+  Engine::Routine TowerKillRes(std::int32_t monsterId);
 
  protected:
   void Awake() override;

@@ -80,7 +80,27 @@ void DeclareMap(ComponentTarget target) {
       .Method("LoadOther", &MapController::LoadOther)
       .Method("OnLoadWater", &MapController::OnLoadWater)
       .Method("ReleaseBattleMapAsset", &MapController::ReleaseBattleMapAsset)
-      .Method("CheckTowerCanSet", &MapController::CheckTowerCanSet);
+      .Method("CheckTowerCanSet", &MapController::CheckTowerCanSet)
+      .Method("DropRes", &MapController::DropRes)
+      // The routines start on the map controller, as it runs them.
+      .Method("Moving",
+              [](MapController& map, const Engine::Ref<Engine::SceneObject>& obj, Engine::Vector3 pos) {
+                map.StartRoutine(map.Moving(obj, pos));
+              })
+      .Method("MovingUI",
+              [](MapController& map, const Engine::Ref<Engine::SceneObject>& obj, Engine::Vector3 pos) {
+                map.StartRoutine(map.MovingUI(obj, pos));
+              })
+      .Method("GetNum", &MapController::GetNum)
+      .Method("DestoryNeutralTower", &MapController::DestoryNeutralTower)
+      .Method("WaitAddCrystalKillRes",
+              [](MapController& map, std::int32_t monsterId) {
+                map.StartRoutine(map.WaitAddCrystalKillRes(monsterId));
+              })
+      .Method("WaitAddTowerKillRes", &MapController::WaitAddTowerKillRes)
+      .Method("TowerKillRes", [](MapController& map, std::int32_t monsterId) {
+        map.StartRoutine(map.TowerKillRes(monsterId));
+      });
 }
 
 }  // namespace Battle

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "engine/asset_loader.h"
 #include "engine/object_builder.h"
+#include "ui/self_destruct.h"
 
 namespace Battle {
 
@@ -24,6 +25,16 @@ Engine::Ref<Engine::SceneObject> CloneTemplate(const Engine::ObjectTemplate& sou
 void ReleaseObject(const Engine::Ref<Engine::SceneObject>& object) {
   if (!object) return;
   if (!Engine::AssetLoader::Main().ReleaseInstance(object)) Engine::Object::Destroy(object.Get());
+}
+
+void DisposeObject(const Engine::Ref<Engine::SceneObject>& object, float lifetime) {
+  Engine::SceneObject* target = object.Get();
+  if (target == nullptr || target->DestroyRequested()) return;
+  if (!target->ActiveInHierarchy() && lifetime <= 0) {
+    ReleaseObject(object);
+    return;
+  }
+  target->AddComponent<SelfDestruct>()->lifetime = lifetime;
 }
 
 }  // namespace Battle

@@ -1,6 +1,6 @@
-// How the battle field makes and disposes of scene objects: clones of loaded templates, and
-// "release": give an object back to the asset loader when it made it, else destroy it.
-// Main thread only.
+// How the battle makes and disposes of scene objects: clones of loaded templates; "release":
+// give an object back to the asset loader when it made it, else destroy it; and "dispose":
+// hand it to a SelfDestruct that removes it within the next frame. Main thread only.
 #pragma once
 
 #include "assets/addressable_manager.h"
@@ -20,5 +20,10 @@ Engine::Ref<Engine::SceneObject> CloneTemplate(const Engine::ObjectTemplate& sou
 
 // Releases a loader instance, destroys anything else; an empty or destroyed Ref is ignored.
 void ReleaseObject(const Engine::Ref<Engine::SceneObject>& object);
+
+// Adds a SelfDestruct with `lifetime` seconds to the object. An inactive object, whose
+// SelfDestruct would never start, is released at once when the lifetime is 0. An empty or
+// destroyed Ref is ignored.
+void DisposeObject(const Engine::Ref<Engine::SceneObject>& object, float lifetime = 0);
 
 }  // namespace Battle

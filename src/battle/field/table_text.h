@@ -1,6 +1,7 @@
 // Readers of the comma-separated entries that map and chapter rows carry ("1,2" doors and
-// route points, "x,y,brush" terrain entries, "monster,count,..." troops). A part that is not
-// a decimal integer is a data error that names the table field and the entry.
+// route points, "x,y,brush" terrain entries, "monster,count,delay,repeat" troops, "wave,chance"
+// wave items). A part that does not parse is a data error that names the table field and the
+// entry; RowField names the row as well.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace table {
+class Config;
+}  // namespace table
 
 namespace Battle {
 
@@ -22,10 +27,23 @@ class BattleDataError : public std::runtime_error {
 // in 32 bits.
 std::int32_t ParseTableInt(std::string_view text, std::string_view field, std::string_view entry);
 
+// Parses one decimal number part ("2", "-1.5", "0.25", "1e3"): optional blanks around, an
+// optional sign; no "inf" or "nan".
+float ParseTableFloat(std::string_view text, std::string_view field, std::string_view entry);
+
 // Splits `entry` at "," and parses the first `count` parts; fewer parts is an error, further
 // parts are ignored.
 std::vector<std::int32_t> ParseTableInts(std::string_view entry, std::size_t count,
                                          std::string_view field);
+
+// Every part of `entry` as an integer; a blank entry is an empty list.
+std::vector<std::int32_t> ParseTableIntList(std::string_view entry, std::string_view field);
+
+// "CheckpointDefine 101: WaveItem": a field of one row, as data errors name it.
+std::string RowField(std::string_view table, std::int32_t row, std::string_view field);
+
+// The process-wide configuration tables; a BattleDataError when they failed their check.
+const table::Config& BattleTables();
 
 // The row or a BattleDataError naming the table and the key.
 template <typename Row>

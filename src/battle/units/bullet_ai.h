@@ -3,12 +3,19 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "battle/field/battle_unit.h"
 
 namespace Battle {
 
+class TowerAI;
+
 class BulletAI : public BattleUnit {
  public:
+  // The firing tower.
+  std::weak_ptr<TowerAI> TowerAi;
+
   // One logic frame of the bullet.
   virtual void UpdateFrameLogic() {}
 };

@@ -3,6 +3,9 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
+
+#include "base/ordered_map.h"
 #include "engine/ref.h"
 #include "engine/scene_object.h"
 #include "engine/vector.h"
@@ -18,6 +21,8 @@ class TowerAI {
   // World position of the tower's cell, and the cell's (PosX, PosY).
   Engine::Vector3 Pos;
   Engine::Vector2 PosXY;
+  // Buff kind (an EnumBuffType value) -> stack count.
+  Korvel::OrderedMap<std::int32_t, std::int32_t> BuffIDDic;
 
   // One logic frame of the tower.
   virtual void UpdateFrameLogic() {}

@@ -1,6 +1,5 @@
-// The battle units under "Battle", with the members the battle field gives them.
+// The towers and bullets under "Battle", with the members the battle field gives them.
 #include "battle/units/bullet_ai.h"
-#include "battle/units/enemy_ai.h"
 #include "battle/units/tower_ai.h"
 #include "lua/bind/class.h"
 
@@ -14,21 +13,14 @@ void BindUnits(lua_State* L) {
       .Field("RangeObj", &TowerAI::RangeObj)
       .Field("Pos", &TowerAI::Pos)
       .Field("PosXY", &TowerAI::PosXY)
+      .Map("BuffIDDic", &TowerAI::BuffIDDic)
       .Method("UpdateFrameLogic", &TowerAI::UpdateFrameLogic);
-  Class<EnemyAI>(L, "Battle.EnemyAI")
+  Class<BulletAI>(L, "Battle.BulletAI")
       .Base<BattleUnit>()
-      .Field("EnemyNum", &EnemyAI::EnemyNum)
-      .Field("MonsterId", &EnemyAI::MonsterId)
-      .Field("Pos", &EnemyAI::Pos)
-      .Field("Blood", &EnemyAI::Blood)
-      .Field("BloodMax", &EnemyAI::BloodMax)
-      .Field("CommonTarget", &EnemyAI::CommonTarget)
-      .Field("IsNeutralTower", &EnemyAI::IsNeutralTower)
-      .Field("OnceSymbol", &EnemyAI::OnceSymbol)
-      .Field("BloodBarObj", &EnemyAI::BloodBarObj)
-      .Method("InitNeutralEnemy", &EnemyAI::InitNeutralEnemy)
-      .Method("UpdateFrameLogic", &EnemyAI::UpdateFrameLogic);
-  Class<BulletAI>(L, "Battle.BulletAI").Base<BattleUnit>().Method("UpdateFrameLogic", &BulletAI::UpdateFrameLogic);
+      .Property(
+          "TowerAi", [](const BulletAI& bullet) { return bullet.TowerAi.lock(); },
+          [](BulletAI& bullet, const std::shared_ptr<TowerAI>& tower) { bullet.TowerAi = tower; })
+      .Method("UpdateFrameLogic", &BulletAI::UpdateFrameLogic);
 }
 
 }  // namespace Battle

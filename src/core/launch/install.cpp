@@ -12,9 +12,11 @@
 #include "lua/lua_bind.h"
 #include "lua/lua_environment.h"
 #include "lua/lua_manager.h"
+#include "mvvm/mvvm_bind.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
 #include "package/update/package_update_bind.h"
+#include "ui/scroll/scroll_bind.h"
 #include "ui/ui_bind.h"
 
 namespace Korvel {
@@ -34,6 +36,8 @@ void BindSystem(lua_State* L) {
   Network::BindNetwork(L);
   Battle::BindBattle(L);
   Locale::BindLocale(L);
+  MVVM::BindMvvm(L);
+  BindScroll(L);
   Package::BindPackageUpdate(L);
   BindAnalytics(L);
   DeclareGameLauncher(LuaBind::ComponentTarget::Lua(L));
@@ -51,6 +55,9 @@ void InstallSystem() {
   RegisterLuaComponents();
   Audio::RegisterAudioComponents();
   Battle::RegisterFieldComponents();
+  Locale::RegisterLocaleComponents();
+  MVVM::RegisterMvvmComponents();
+  RegisterScrollComponents();
   RegisterAnalyticsComponents();
   DeclareGameLauncher(LuaBind::ComponentTarget::Registry());
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;

@@ -113,6 +113,14 @@ class Class {
   }
   template <typename M>
   Class& ReadOnly(const char* name, M T::*member) { return AddField(name, member, true); }
+  // Members declared in a (non-virtual) base class that is not bound on its own: the member
+  // of a generic base such as ComponentWatcher<Button>::Target.
+  template <typename M, typename B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  Class& Field(const char* name, M B::*member) { return Field(name, static_cast<M T::*>(member)); }
+  template <typename M, typename B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  Class& ReadOnly(const char* name, M B::*member) { return ReadOnly(name, static_cast<M T::*>(member)); }
 
   // A property X read by `getter` (X() or a function of the object) and written by `setter`.
   template <typename G>
@@ -175,6 +183,9 @@ class Class {
     detail::Record(*info_, name, MemberKind::Event, EventAccessor<T, E>::Signature());
     return *this;
   }
+  template <typename E, typename B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  Class& Event(const char* name, E B::*member) { return Event(name, static_cast<E T::*>(member)); }
   // A static multi-cast event: Cls.Name:Add(fn), Cls.Name:Remove(fn).
   template <typename E>
   Class& StaticEvent(const char* name, E* event) {
@@ -191,6 +202,9 @@ class Class {
     detail::Record(*info_, name, MemberKind::Slot, Stack<F>::Name());
     return *this;
   }
+  template <typename F, typename B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+  Class& Slot(const char* name, F B::*member) { return Slot(name, static_cast<F T::*>(member)); }
   // A live view of a container member: #v, v[i] / v[key], pairs(v), and writes through.
   template <typename C>
   Class& List(const char* name, C T::*member) { return AddView(Keep<ViewAccessor<T, C>>(name, member), name, false); }
@@ -208,6 +222,20 @@ class Class {
     auto* accessor = Keep<ViewAccessor<T, C>>(name, member);
     OverloadSet* set = detail::OverloadsFor(L_, *info_, name, false);
     set->overloads.push_back(std::make_unique<ViewOverload>(accessor, "() -> " + ViewTraits<C>::Name()));
+    RecordCallables(name, MemberKind::Method, set, 1);
+    return *this;
+  }
+  // The same after `prepare` (a function of the object and the method's arguments) has run:
+  // Collect(reset) -> watcherList_, say, where the call first fills the list.
+  template <typename C, typename F>
+  Class& ViewMethod(const char* name, C T::*member, F prepare) {
+    auto* accessor = Keep<ViewAccessor<T, C>>(name, member);
+    OverloadSet* set = detail::OverloadsFor(L_, *info_, name, false);
+    auto overload = std::make_unique<PreparedViewOverload<F>>(accessor, std::move(prepare));
+    overload->signature = overload->prepare.signature;
+    if (const auto arrow = overload->signature.find(" -> "); arrow != std::string::npos) overload->signature.resize(arrow);
+    overload->signature += " -> " + ViewTraits<C>::Name();
+    set->overloads.push_back(std::move(overload));
     RecordCallables(name, MemberKind::Method, set, 1);
     return *this;
   }
@@ -230,6 +258,19 @@ class Class {
     ViewOverload(Accessor* accessor, std::string text) : view(accessor) { signature = std::move(text); }
     bool Matches(lua_State* L) const override { return lua_gettop(L) == 1 && Stack<T*>::Check(L, 1) && !lua_isnil(L, 1); }
     int Call(lua_State* L, const char*) override {
+      lua_settop(L, 1);
+      return view->Get(L);
+    }
+  };
+
+  template <typename F>
+  struct PreparedViewOverload final : Overload {
+    Accessor* view;
+    OverloadOf<T, F> prepare;
+    PreparedViewOverload(Accessor* accessor, F f) : view(accessor), prepare(std::move(f), true) {}
+    bool Matches(lua_State* L) const override { return prepare.Matches(L) && !lua_isnil(L, 1); }
+    int Call(lua_State* L, const char* name) override {
+      prepare.Call(L, name);
       lua_settop(L, 1);
       return view->Get(L);
     }

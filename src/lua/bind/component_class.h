@@ -52,16 +52,19 @@ class ComponentClass {
     else registry_.emplace(Engine::ComponentRegistry::Register<T>(std::move(name)));
   }
 
-  template <typename M>
-  ComponentClass& Authored(const char* name, M T::*member) {
+  // Members of T or of a non-virtual base of it that is not bound on its own.
+  template <typename M, typename B>
+    requires std::is_base_of_v<B, T>
+  ComponentClass& Authored(const char* name, M B::*member) {
     if (registry_) registry_->Field(name, member);
-    if (lua_) lua_->Field(name, member);
+    if (lua_) lua_->Field(name, static_cast<M T::*>(member));
     return *this;
   }
-  template <typename C>
-  ComponentClass& AuthoredList(const char* name, C T::*member) {
+  template <typename C, typename B>
+    requires std::is_base_of_v<B, T>
+  ComponentClass& AuthoredList(const char* name, C B::*member) {
     if (registry_) registry_->Field(name, member);
-    if (lua_) lua_->List(name, member);
+    if (lua_) lua_->List(name, static_cast<C T::*>(member));
     return *this;
   }
   // Scripts read it through `getter` and write it through `setter`; so do catalogs.

@@ -41,8 +41,9 @@ void BindEngineObjects(lua_State* L) {
 
   Class<SceneObject>(L, "Engine.SceneObject")
       .Base<Object>()
-      .Constructor([](std::optional<std::string> name) {
-        return SceneObject::Create(name.value_or("New Object")).Get();
+      // Engine.SceneObject(name, Engine.TransformKind.Rect) makes a UI object.
+      .Constructor([](std::optional<std::string> name, std::optional<TransformKind> kind) {
+        return SceneObject::Create(name.value_or("New Object"), kind.value_or(TransformKind::Plain)).Get();
       })
       .Property("name", [](const SceneObject& o) { return o.Name(); }, &SceneObject::SetName)
       .Property("activeSelf", &SceneObject::ActiveSelf)

@@ -25,6 +25,20 @@ int ViewPairs(lua_State* L) {
   return 3;
 }
 
+// Two views are equal when they show the same container.
+int ViewsEqual(lua_State* L, void*) {
+  ViewBox* a = ToView(L, 1);
+  ViewBox* b = ToView(L, 2);
+  if (a == nullptr || b == nullptr || a->location.accessor != b->location.accessor) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  const void* first = a->location.locate(L, &a->location, 1);
+  const void* second = b->location.locate(L, &b->location, 2);
+  lua_pushboolean(L, first == second);
+  return 1;
+}
+
 int ViewToString(lua_State* L) {
   lua_getmetatable(L, 1);
   lua_getfield(L, -1, "__name");
@@ -80,6 +94,8 @@ void MakeViewMetatable(lua_State* L, lua_CFunction len, lua_CFunction index, lua
   lua_setfield(L, -2, "__pairs");
   lua_pushcfunction(L, ViewToString);
   lua_setfield(L, -2, "__tostring");
+  lua_pushcfunction(L, Trampoline<ViewsEqual>);
+  lua_setfield(L, -2, "__eq");
   lua_pushstring(L, name);
   lua_setfield(L, -2, "__name");
   lua_pushliteral(L, "view");

@@ -3,31 +3,14 @@
 // pending delays and units in every list.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
 #include "battle/field/battle_test_support.h"
 #include "battle/field/delay_do.h"
 #include "battle/field/frame_controller.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "support/counting_new.h"
 
 namespace {
 
@@ -50,9 +33,9 @@ TEST(LogicFrameAllocationTest, RenderedFramesAllocateNothing) {
     Battle::BattleData::List_Bullet.push_back(std::make_shared<Battle::BulletAI>());
     Battle::BattleData::List_Tower.push_back(std::make_shared<Battle::TowerAI>());
   }
-  const long before = allocations.load();
+  const long before = Korvel::Testing::CountedAllocations();
   for (int frame = 0; frame < 120; ++frame) battle->_FrameController->UpdateLogic(1.0f / 60.0f);
-  const long during = allocations.load() - before;
+  const long during = Korvel::Testing::CountedAllocations() - before;
   EXPECT_EQ(during, 0);
   EXPECT_EQ(fired, 100);
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/field/map_controller.h"
 #include "battle/field/table_fixture.h"
+#include "engine/scene_object.h"
 #include "table/config.h"
 
 namespace BattleTest {
@@ -57,6 +59,21 @@ inline table::MapDefine FieldMap(std::int32_t sizeX, std::int32_t sizeY) {
   map.StartHex = {1, 1};
   map.EndHex = {sizeX, sizeY};
   map.CameraInfo = {10, 200, -20, 45};
+  return map;
+}
+
+// The battle scene's objects as tests and benchmarks build them by hand: "Battle" with the map
+// controller, "Map" with the hex manager (also MapPoint), and the roots of towers, enemies and
+// bullets. The controller lives as long as the world.
+inline Battle::MapController& BuildFieldObjects() {
+  auto field = Engine::SceneObject::Create("Battle");
+  Battle::MapController& map = *field->AddComponent<Battle::MapController>();
+  auto ground = Engine::SceneObject::Create("Map");
+  map._HexManager = ground->AddComponent<Battle::HexManager>();
+  map.MapPoint = &ground->transform();
+  map.TowerPoint = &Engine::SceneObject::Create("Towers")->transform();
+  map.EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
+  map.BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
   return map;
 }
 

@@ -41,16 +41,9 @@ struct MapFixture : ::testing::Test {
     std::ofstream(root / "assets" / "catalog.json") << kFieldCatalog;
     Engine::AssetLoader::Main().SetContentRoot(root);
 
-    auto field = Engine::SceneObject::Create("Battle");
-    map = field->AddComponent<Battle::MapController>().Get();
-    auto ground = Engine::SceneObject::Create("Map");
-    map->_HexManager = ground->AddComponent<Battle::HexManager>();
-    map->MapPoint = &ground->transform();
-    mapRoot = &ground->transform();
-    towerRoot = &Engine::SceneObject::Create("Towers")->transform();
-    map->TowerPoint = towerRoot;
-    map->EnemyPoint = &Engine::SceneObject::Create("Enemies")->transform();
-    map->BulletPoint = &Engine::SceneObject::Create("Bullets")->transform();
+    map = &BuildFieldObjects();
+    mapRoot = map->MapPoint.Get();
+    towerRoot = map->TowerPoint.Get();
     auto view = Engine::SceneObject::Create("Main Camera");
     camera = view->AddComponent<Engine::Camera>().Get();
     map->CameraInfo = camera;

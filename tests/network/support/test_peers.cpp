@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 #include <random>
 #include <set>
@@ -52,6 +53,16 @@ int ThreadCount() {
       if (entry->d_name[0] != '.') ++count;
     }
     closedir(dir);
+  }
+  return count;
+}
+
+int ThreadCountOnceDown(int expected) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int count = ThreadCount();
+  while (count > expected && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    count = ThreadCount();
   }
   return count;
 }

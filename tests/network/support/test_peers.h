@@ -18,6 +18,9 @@ namespace Korvel::Network::Testing {
 
 // Threads of this process, from /proc/self/task.
 int ThreadCount();
+// ThreadCount once it has come down to `expected`, or after 2 s. A joined thread can still be
+// listed for a moment after its join returns, until the kernel has reaped it.
+int ThreadCountOnceDown(int expected);
 
 // A port on 127.0.0.1 where nothing listens (bound, then released).
 int UnusedPort();

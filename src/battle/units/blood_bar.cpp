@@ -1,0 +1,59 @@
+#include "battle/units/blood_bar.h"
+
+#include <algorithm>
+
+#include "engine/time.h"
+
+namespace Battle {
+namespace {
+
+constexpr Engine::Vector3 kFullPiece{5, 10, 10};
+
+}  // namespace
+
+float BloodBar::Fraction(float blood, float bloodMax) {
+  return bloodMax > 0 ? std::max(blood, 0.0f) / bloodMax : 0.0f;
+}
+
+void BloodBar::ScalePiece(const Engine::Ref<Engine::SceneObject>& piece, float fraction) {
+  if (Engine::SceneObject* shown = piece.Get()) {
+    shown->transform().SetLocalScale({kFullPiece.x * fraction, kFullPiece.y, kFullPiece.z});
+  }
+}
+
+void BloodBar::Init(bool alwaysShowBar) {
+  alwaysShow = mIsShow = alwaysShowBar;
+  sceneObject().SetActive(alwaysShowBar);
+  ScalePiece(mBloodgreen, 1);
+  ScalePiece(mBloodred, 1);
+}
+
+void BloodBar::UpdateBlood(float blood, float bloodMax) {
+  if (!mIsShow) {
+    mIsShow = true;
+    sceneObject().SetActive(true);
+  }
+  ScalePiece(mBloodgreen, Fraction(blood, bloodMax));
+  mBeforeBlood = blood;
+  mBeforBloodMax = bloodMax;
+  mIsCountRed = true;
+  mRedBloodTimeLeft = mRedBloodTimeShow;
+  mHiddenTimeLeft = mHiddenTime;
+}
+
+void BloodBar::Update() {
+  if (Engine::SceneObject* owner = ParentPos.Get()) transform().SetPosition(owner->transform().Position());
+  const float dt = Engine::Time::DeltaTime();
+  if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= dt;
+  if (mIsCountRed && mRedBloodTimeLeft <= 0) {
+    ScalePiece(mBloodred, Fraction(mBeforeBlood, mBeforBloodMax));
+    mIsCountRed = false;
+  }
+  if (mHiddenTimeLeft > 0) mHiddenTimeLeft -= dt;
+  if (mIsShow && mHiddenTimeLeft <= 0 && !alwaysShow) {
+    sceneObject().SetActive(false);
+    mIsShow = false;
+  }
+}
+
+}  // namespace Battle

@@ -1,0 +1,121 @@
+#include "battle/units/monster_move_agent.h"
+
+#include <string>
+
+#include "base/text.h"
+#include "battle/field/battle_controller.h"
+#include "battle/field/battle_data.h"
+#include "battle/field/map_controller.h"
+#include "battle/field/table_text.h"
+#include "battle/units/enemy_ai.h"
+#include "engine/console.h"
+#include "engine/quaternion.h"
+
+namespace Battle {
+namespace {
+
+// How far a route's start point lies off its first cell, towards the door.
+constexpr float kDoorDistance = 60.0f;
+// Consecutive route cells are one hex step apart: 17.32 within this band.
+constexpr float kStepMin = 17.3f;
+constexpr float kStepMax = 17.4f;
+constexpr float kTurnRate = 10.0f;
+
+const std::vector<Engine::Vector2>& NoCells() {
+  static const std::vector<Engine::Vector2> none;
+  return none;
+}
+
+}  // namespace
+
+const std::vector<Engine::Vector2>& MonsterMoveAgent::ListPath() const {
+  return route_ ? route_->Path : NoCells();
+}
+
+void MonsterMoveAgent::InitPathInfo(const std::shared_ptr<RouteInfo>& ri) {
+  MapController* map = MapController::Instance.Get();
+  if (map == nullptr) throw std::logic_error("InitPathInfo needs a loaded MapController");
+  if (!ri || ri->Path.empty()) {
+    throw BattleDataError(Korvel::Format("map {0}: route {1} has no cells", map->MapId,
+                                         ri ? ri->PathId : 0));
+  }
+  route_ = ri;
+  const std::vector<Engine::Vector2>& cells = ri->Path;
+  for (std::size_t b = 0; b < cells.size(); ++b) {
+    const Engine::Vector3 here = map->CellAt(cells[b], "a route cell").Pos;
+    if (b + 1 < cells.size()) {
+      const float step = Engine::Vector3::Distance(here, map->CellAt(cells[b + 1], "a route cell").Pos);
+      if (step < kStepMin || step > kStepMax) Engine::Console::Error("路径配置有错:" + std::to_string(b));
+    }
+    ListRealMovePath.push_back(here);
+  }
+  Engine::Vector3 start = ListRealMovePath.front();
+  if (ri->PathDir == 1) {
+    start.x -= kDoorDistance;
+  } else if (ri->PathDir == 2) {
+    start.z += kDoorDistance;
+  } else if (ri->PathDir == 3) {
+    start.x += kDoorDistance;
+  }
+  ListRealMovePath.insert(ListRealMovePath.begin(), start);
+  // Without a crystal (its scenery not loaded yet) the walk ends on the last cell.
+  if (Engine::SceneObject* crystal = map->Obj_Crystal.Get()) {
+    ListRealMovePath.push_back(crystal->transform().Position());
+  }
+  if (const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock()) {
+    if (Engine::SceneObject* object = owner->UnitObj.Get()) object->transform().SetLocalPosition(start);
+    owner->LogicPosition = start;
+    if (!owner->DoNotMove) owner->LastPosition = start;
+  }
+  isStopped = true;
+  MoveIndex = 0;
+}
+
+void MonsterMoveAgent::UpdateFrameLogic() {
+  const std::shared_ptr<BattleController> battle = EnemyAI::Controller();
+  if ((battle && battle->PauseGame) || ReachTarget || isStopped) return;
+  MoveTo();
+}
+
+const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, Engine::Vector3 b) {
+  if (!segment_.known || segment_.from != a || segment_.to != b) {
+    segment_.from = a;
+    segment_.to = b;
+    segment_.dir = (b - a).Normalized();
+    segment_.look = Engine::Quaternion::LookRotation(segment_.dir);
+    segment_.known = true;
+  }
+  return segment_;
+}
+
+void MonsterMoveAgent::MoveTo() {
+  if (MoveIndex < 0 || MoveIndex >= static_cast<std::int32_t>(ListRealMovePath.size()) - 1) {
+    ReachTarget = true;
+    return;
+  }
+  const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock();
+  if (!owner) return;
+  // From the logic position: the object's position is the render interpolation's, which
+  // lags by up to a logic frame and depends on the rendering rate.
+  const Engine::Vector3 p = owner->LogicPosition;
+  const Engine::Vector3 a = ListRealMovePath[static_cast<std::size_t>(MoveIndex)];
+  const Engine::Vector3 b = ListRealMovePath[static_cast<std::size_t>(MoveIndex) + 1];
+  const Segment& segment = SegmentOf(a, b);
+  const Engine::Vector3 step = segment.dir * BattleData::FixFrameLen * speed;
+  Engine::Vector3 next;
+  if (((p - a) + step).Magnitude() < (b - a).Magnitude()) {
+    next = p + step;
+  } else {
+    next = b;
+    MoveIndex += 1;
+  }
+  owner->LogicPosition = next;
+  if (Engine::SceneObject* object = owner->UnitObj.Get()) {
+    Engine::Transform& transform = object->transform();
+    transform.SetLocalPosition(next);
+    transform.SetRotation(
+        Engine::Quaternion::Slerp(transform.Rotation(), segment.look, BattleData::FixFrameLen * kTurnRate));
+  }
+}
+
+}  // namespace Battle

@@ -1,0 +1,67 @@
+// The path follower of a walking enemy: it turns its route's hex cells into points (a start
+// point off the map's edge, one point per cell, the crystal) and steps its enemy along them
+// at `speed` once per logic frame, from the enemy's logic position, snapping onto each point
+// it reaches; it reports arrival at the crystal in ReachTarget. Owned by its EnemyAI, which it
+// holds weakly. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/field/route_info.h"
+#include "engine/quaternion.h"
+#include "engine/vector.h"
+
+namespace Battle {
+
+class EnemyAI;
+
+class MonsterMoveAgent {
+ public:
+  // The points walked: start point, one per route cell, the crystal's position.
+  std::vector<Engine::Vector3> ListRealMovePath;
+  // Index of the point the enemy last reached.
+  std::int32_t MoveIndex = 0;
+  // While set the agent does not move.
+  bool isStopped = true;
+  // Distance per second.
+  float speed = 0;
+  // Set once the last point has been reached.
+  bool ReachTarget = false;
+  std::weak_ptr<EnemyAI> _EnemyAI;
+
+  // The route's cells (PosX, PosY): the route's own list, shared, not copied; empty before
+  // InitPathInfo.
+  const std::vector<Engine::Vector2>& ListPath() const;
+
+  // Adds the route's points and places the enemy on the start point, stopped. A route
+  // without cells, or a cell the map does not have, throws BattleDataError; consecutive
+  // cells not one hex step apart (17.3 to 17.4) are reported with "路径配置有错:" and the
+  // index. Without a crystal the walk ends at the last cell. Needs a MapController.
+  void InitPathInfo(const std::shared_ptr<RouteInfo>& ri);
+  // Nothing while the battle is paused, the target is reached or the agent is stopped;
+  // otherwise MoveTo.
+  void UpdateFrameLogic();
+  // One step of FixFrameLen x speed from the enemy's logic position towards the next point,
+  // ending on the point when the step would reach it; turns the enemy towards its way.
+  void MoveTo();
+  // Clears isStopped (nothing in the battle calls it).
+  void StartMove() { isStopped = false; }
+
+ private:
+  // The direction and look rotation of the segment last walked, which stay the same along it.
+  struct Segment {
+    Engine::Vector3 from;
+    Engine::Vector3 to;
+    Engine::Vector3 dir;
+    Engine::Quaternion look;
+    bool known = false;
+  };
+  const Segment& SegmentOf(Engine::Vector3 a, Engine::Vector3 b);
+
+  std::shared_ptr<RouteInfo> route_;
+  Segment segment_;
+};
+
+}  // namespace Battle
