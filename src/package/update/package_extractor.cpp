@@ -105,7 +105,11 @@ Engine::Routine PackageExtractor::ExtractPackage() {
 
   detail::PublishTip("ExtractPackage", false);
   PackageNotify::Advance(20);
-  co_await ExtractFile(PackageConfig::PackageManifest);
+  // Without the built-in manifest there is nothing to extract by (and a data manifest left
+  // from an earlier run must not stand in for it).
+  auto manifestCopy = std::make_shared<CopyResult>();
+  co_await ExtractFile(PackageConfig::PackageManifest, manifestCopy);
+  if (!manifestCopy->copied) throw PackageError("ExtractPackage: cannot copy the built-in manifest: " + manifestCopy->error);
 
   PackageManifest manifest = PackageManifest::Load(DataManifestFile());
   PackageLoader::SetPackageManifest(manifest);

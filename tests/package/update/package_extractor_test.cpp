@@ -117,6 +117,14 @@ TEST_F(ExtractorTest, NoBuiltInManifestIsAnErrorWithTheLockKept) {
   fs::remove(builtin / "Packages.manifest");
   EXPECT_EQ(RunToEnd(PackageExtractor::ExtractPackage()), Engine::RoutineStatus::Failed);
   EXPECT_TRUE(fs::exists(Lock()));
+  EXPECT_THAT(ConsoleTexts(), ::testing::Contains(HasSubstr("cannot copy the built-in manifest")));
+
+  // An interrupted extraction left a data manifest behind: it does not stand in for the
+  // missing built-in one.
+  WriteText(data / "Packages.manifest", manifest.ToJson());
+  EXPECT_EQ(RunToEnd(PackageExtractor::ExtractPackage()), Engine::RoutineStatus::Failed);
+  EXPECT_TRUE(fs::exists(Lock()));
+  EXPECT_FALSE(fs::exists(data / "Packages")) << "nothing was extracted";
 }
 
 // Where the platform serves the built-in content through web requests, the files come by GET,
