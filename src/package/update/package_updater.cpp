@@ -91,9 +91,9 @@ Engine::Routine Download(std::string url, int retries, Engine::WebRequestOptions
 }
 
 // Checks the file a package download wrote against the MD5 the manifest lists — on a worker
-// thread, as hashing a large package would stall frames — and renames it into place.
-Engine::Routine VerifyPackage(fs::path part, fs::path destination, std::string md5,
-                              std::shared_ptr<std::string> refusal) {
+// thread, as hashing a large package would stall frames. A verified file stays beside its
+// package until every download succeeded (MovePackagesIntoPlace); a refused one goes.
+Engine::Routine VerifyPackage(fs::path part, std::string md5, std::shared_ptr<std::string> refusal) {
   auto hashing = std::make_shared<std::future<std::string>>(
       std::async(std::launch::async, [part] { return Hash::FileMD5(part.string()); }));
   const auto ready = [hashing] { return hashing->wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
@@ -108,9 +108,24 @@ Engine::Routine VerifyPackage(fs::path part, fs::path destination, std::string m
   } catch (const std::exception& failure) {
     *refusal = failure.what();
   }
-  if (refusal->empty()) fs::rename(part, destination, error);
-  if (error) *refusal = "cannot move the package into place: " + error.message();
   if (!refusal->empty()) fs::remove(part, error);
+}
+
+// The downloaded file of a package, beside where it goes.
+fs::path PartOf(const std::string& name) {
+  fs::path part = PackageExtractor::DataPackageDirectory() / name;
+  part += ".part";
+  return part;
+}
+
+// Renames every verified download over its package; the reason when one cannot be moved.
+std::string MovePackagesIntoPlace(const std::vector<std::pair<std::string, std::string>>& changed) {
+  for (const auto& [name, md5] : changed) {
+    std::error_code error;
+    fs::rename(PartOf(name), PackageExtractor::DataPackageDirectory() / name, error);
+    if (error) return "cannot move " + name + " into place: " + error.message();
+  }
+  return {};
 }
 
 std::shared_ptr<PackageUpdater::Counters> lastCounters = std::make_shared<PackageUpdater::Counters>();
@@ -119,13 +134,11 @@ std::shared_ptr<PackageUpdater::Counters> lastCounters = std::make_shared<Packag
 Engine::Routine DownloadPackage(std::string url, std::string name, std::string md5,
                                 std::shared_ptr<PackageUpdater::Counters> counters) {
   bool succeeded = false;
-  const fs::path destination = PackageExtractor::DataPackageDirectory() / name;
-  fs::path part = destination;
-  part += ".part";
+  const fs::path part = PartOf(name);
   try {
     auto outcome = std::make_shared<Outcome>();
-    Verifier verify = [part, destination, md5](const WebRequest&, std::shared_ptr<std::string> refusal) {
-      return VerifyPackage(part, destination, md5, std::move(refusal));
+    Verifier verify = [part, md5](const WebRequest&, std::shared_ptr<std::string> refusal) {
+      return VerifyPackage(part, md5, std::move(refusal));
     };
     co_await Download(std::move(url), PackageConfig::DownloadRetriesMax,
                       RequestOptions(PackageConfig::DownloadBytesMax, part), verify, outcome, true);
@@ -237,10 +250,18 @@ Engine::Routine PackageUpdater::UpdatePackage(PackageManifest localPackageManife
   }
   if (counters->failedCount != 0) {
     Log::Errorf("Update package failed: success={0}, failed={1}", counters->successCount, counters->failedCount);
+    // The old set stays whole: what did arrive is not moved over it.
+    PackageExtractor::RemoveTemporaryFiles();
     if (reportManifest) reportManifest(std::nullopt);
     co_return;
   }
-  // Only now that the new set is complete do the packages it drops go.
+  // Only now that the new set is complete do its packages move into place and the ones it
+  // drops go.
+  if (const std::string failure = MovePackagesIntoPlace(changed); !failure.empty()) {
+    Log::Error("Update package failed:", failure);
+    if (reportManifest) reportManifest(std::nullopt);
+    co_return;
+  }
   for (const auto& [name, md5] : localPackageManifest.PackageHash) {
     if (remote->PackageHash.ContainsKey(name)) continue;
     fs::remove(PackageExtractor::DataPackageDirectory() / name, error);

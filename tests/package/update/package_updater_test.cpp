@@ -124,6 +124,7 @@ TEST_F(UpdaterTest, ANewerVersionWithTheSamePackagesIsAdoptedWithoutDownloads) {
 
 TEST_F(UpdaterTest, APackageThatFailsFiveTimesFailsTheUpdateAndChangesNothingOnDisk) {
   const PackageManifest local = Install(oldSet);
+  newSet.packages[PackageName(1)] = "a2";  // arrives, but must not replace a1 on its own
   Publish(newSet);
   fs::remove(remote / "Packages" / PackageName(2));
   EXPECT_EQ(Update(), false);
@@ -132,9 +133,11 @@ TEST_F(UpdaterTest, APackageThatFailsFiveTimesFailsTheUpdateAndChangesNothingOnD
   EXPECT_EQ(ErrorTips()[0].text, "Download of " + PackageUrl(2) + " failed: HTTP 404 Not Found");
   const auto texts = ConsoleTexts();
   EXPECT_THAT(Downloads(), Contains("Download: " + PackageUrl(2) + " failed"));
-  EXPECT_THAT(texts, Contains(HasSubstr("Update package failed: success=0, failed=1")));
+  EXPECT_THAT(texts, Contains(HasSubstr("Update package failed: success=1, failed=1")));
   EXPECT_EQ(ReadText(data / "Packages.manifest"), local.ToJson());
-  EXPECT_THAT(Mismatches(data, local), IsEmpty()) << "the package the new set drops is kept until every download succeeded";
+  EXPECT_THAT(Mismatches(data, local), IsEmpty())
+      << "the old set stays whole: neither the package that arrived nor the one the new set drops is touched";
+  EXPECT_FALSE(fs::exists(data / "Packages" / (PackageName(1) + ".part")));
   EXPECT_EQ(PackageConfig::Version, "1.0.15");
   EXPECT_EQ(PackageLoader::PackageManifest()->Version, "1.0.15");
 }
