@@ -1,274 +1,42 @@
 #include "battle/sim/battle_run.h"
 
-#include <cmath>
-#include <limits>
-#include <set>
-
-#include "battle/field/action_manager.h"
-#include "battle/field/base_action.h"
-#include "battle/field/battle_controller.h"
-#include "battle/field/battle_data.h"
-#include "battle/field/battle_update.h"
-#include "battle/field/map_controller.h"
-#include "battle/field/table_text.h"
 #include "battle/sim/battle_content.h"
-#include "battle/units/enemy_ai.h"
-#include "battle/units/tower_ai.h"
-#include "engine/asset_loader.h"
-#include "engine/owned_call.h"
-#include "engine/random.h"
-#include "engine/rect_transform.h"
-#include "engine/scene_object.h"
-#include "engine/tween.h"
-#include "table/config.h"
 
 namespace Battle {
-namespace {
 
-using Json = nlohmann::ordered_json;
-
-// How long a decided battle's last effects (flying coins and icons, numbers) may take.
-constexpr float kSettleSeconds = 30;
-// Rendered time beyond the game time limit after which a run that cannot advance stops.
-constexpr float kStallSeconds = 60;
-
-// The templates a battle asks for besides its monsters' models, effects and brushes.
-const char* const kBattleTemplates[] = {"bloodbar", "aim", "crystalcoin", "goldcoin", "Item", "Crit",
-                                        "bshit", "laserhit1a", "laserhit1b", "laserhit1c"};
-
-std::string EnemyName(const EnemyAI& enemy) { return std::to_string(enemy.EnemyNum); }
-
-Json EnemyOrNull(const EnemyAI* enemy) { return enemy ? Json(EnemyName(*enemy)) : Json(nullptr); }
-
-}  // namespace
-
-struct BattleRun::Record {
-  explicit Record(bool listEvents) : report(listEvents) {}
-
-  BattleReport report;
-  std::weak_ptr<BattleController> battle;
-  std::string result = "unfinished";
-  bool decided = false;
-
-  std::int32_t Frame() const {
-    const std::shared_ptr<BattleController> held = battle.lock();
-    return held ? held->LogicFrameCount : 0;
-  }
-  // The first result stands. A won battle is paused, as its victory screen would stop it.
-  void Decide(const char* outcome) {
-    if (decided) return;
-    decided = true;
-    result = outcome;
-    if (const std::shared_ptr<BattleController> held = battle.lock(); held && result == "won") held->Pause();
-  }
-  std::int32_t WaveOf(const EnemyAI* enemy) const {
-    if (enemy) return enemy->SpawnWave;
-    const std::shared_ptr<BattleController> held = battle.lock();
-    return held ? held->CurrentWave : 0;
-  }
-};
-
-namespace {
-
-// The scripts' part inside the logic frame: a wave whose timetable is empty never ends by
-// itself, so it is ended through the wave check; and the run's game time ends in a logic
-// frame, whatever the rendering rate.
-class ScriptWatch final : public BaseAction {
- public:
-  ScriptWatch(std::weak_ptr<BattleController> battle, std::int32_t logicFrameLimit)
-      : battle_(std::move(battle)), limit_(logicFrameLimit) {}
-
-  void UpdateLogic() override {
-    const std::shared_ptr<BattleController> battle = battle_.lock();
-    if (!battle) return;
-    if (battle->StartSpawn && battle->WaveTotalCount == 0 && battle->OneWaveSpawn.empty()) {
-      battle->CheckWave(true);
-    }
-    if (battle->LogicFrameCount >= limit_) battle->Pause();
-  }
-
- private:
-  std::weak_ptr<BattleController> battle_;
-  std::int32_t limit_;
-};
-
-}  // namespace
-
-BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter, BattleRunOptions options)
-    : options_(options), chapter_(chapter) {
-  if (options_.fps < 1) throw std::invalid_argument("the frame rate must be at least 1");
-  if (!(options_.maxSeconds > 0)) throw std::invalid_argument("the game time limit must be above 0");
+BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter, BattleRunOptions options) {
+  if (options.fps < 1) throw std::invalid_argument("the frame rate must be at least 1");
   Engine::RuntimeOptions frames;
-  frames.frameDeltaTime = 1.0f / static_cast<float>(options_.fps);
+  frames.frameDeltaTime = 1.0f / static_cast<float>(options.fps);
   runtime_ = std::make_unique<Engine::Runtime>(frames);
-  // The map's random brushes and ground draw from the engine's generator, the battle from its
-  // own streams; one seed fixes them all.
-  Engine::Random::InitState(options_.seed);
-  BattleData::SeedRandom(options_.seed);
   OpenContentRoot(content);
-  map_ = &LoadBattleScene(*runtime_);
-  BattleUpdate* driver = BattleUpdate::Instance.Get();
-  if (driver == nullptr) throw BattleStageError("the battle scene has no BattleUpdate");
-  battle_ = driver->_BattleController;
-  LoadBattleMap(*runtime_, *map_, chapter_);
-  if (options_.preload) Preload();
-  if (Engine::Ref<Engine::SceneObject> canvas = Engine::SceneObject::Find("Canvas")) {
-    if (Engine::Transform* crit = canvas->transform().Find("Crit")) {
-      battle_->Trans_Crit = dynamic_cast<Engine::RectTransform*>(crit);
-    }
-  }
-
-  battle_->InitBattleInfo(chapter_);
-  record_ = std::make_shared<Record>(options_.events);
-  record_->battle = battle_;
-  Watch();
-  // Limits beyond the frame counter's range mean no limit.
-  const double limitFrames =
-      std::ceil(static_cast<double>(options_.maxSeconds) / static_cast<double>(BattleData::FixFrameLen));
-  const std::int32_t limit = limitFrames < static_cast<double>(std::numeric_limits<std::int32_t>::max())
-                                 ? static_cast<std::int32_t>(limitFrames)
-                                 : std::numeric_limits<std::int32_t>::max();
-  scriptActions_ = std::make_shared<ActionManager>();
-  scriptActions_->AddAction(std::make_shared<ScriptWatch>(battle_, limit));
-  BattleData::_ActionMainManager->AddActionManager(scriptActions_);
-  battle_->SpawnEnemy();
-}
-
-BattleRun::CompletionReset::~CompletionReset() {
-  Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+  session_ = BattleSession::Open(chapter, options);
+  while (!session_->Started()) StepFrame();
 }
 
 BattleRun::~BattleRun() {
-  preloaded_.clear();
-  battle_.reset();
+  session_.reset();
   runtime_.reset();
 }
 
-const std::string& BattleRun::Result() const { return record_->result; }
+BattleController& BattleRun::Controller() const { return *session_->Controller(); }
 
-void BattleRun::Preload() {
-  const table::Config& tables = BattleTables();
-  std::set<std::string> keys(std::begin(kBattleTemplates), std::end(kBattleTemplates));
-  for (const auto& monster : tables.Monster) keys.insert(monster.Model);
-  for (const auto& effect : tables.Effect) keys.insert(effect.EffectModel);
-  for (const auto& brush : tables.Brush) {
-    keys.insert(brush.Model);
-    keys.insert(brush.Effect);
-  }
-  keys.erase("");
-  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
-  for (const std::string& key : keys) {
-    // Only what the catalog has: a missing template fails when the battle asks for it.
-    if (loader.Catalog().Find(Engine::AssetKind::Template, key) == nullptr) continue;
-    preloaded_.push_back(AddressableManager::LoadAssetAsync(key));
-  }
-  StepUntil(*runtime_, [&loader] { return loader.PendingCount() == 0; }, "loading the battle's templates");
-  loader.SetDefaultCompletion(Engine::AssetCompletion::AtOnceWhenLoaded);
-}
+MapController& BattleRun::Map() const { return *session_->Map(); }
 
-void BattleRun::Watch() {
-  const std::weak_ptr<Record> owner = record_;
-  BattleController& battle = *battle_;
-  battle.CrystalDestory = Engine::OwnedCall(owner, [](Record& record, std::int32_t reason) {
-    record.report.Event(record.Frame(), "crystalDestory", {{"reason", reason}});
-    record.Decide(reason == 3 ? "gaveUp" : "lost");
-  });
-  battle.PassGame = Engine::OwnedCall(owner, [](Record& record) {
-    record.report.Event(record.Frame(), "passGame");
-    record.Decide("won");
-  });
-  battle.LevelUp = Engine::OwnedCall(owner, [](Record& record) {
-    const std::shared_ptr<BattleController> held = record.battle.lock();
-    record.report.Event(record.Frame(), "levelUp", {{"level", held ? held->CurrentCrystalLevel : 0}});
-  });
-  battle.NextWave = Engine::OwnedCall(owner, [](Record& record) {
-    const std::shared_ptr<BattleController> held = record.battle.lock();
-    record.report.Event(record.Frame(), "nextWave", {{"wave", held ? held->CurrentWave : 0}});
-  });
-  battle.KillNeutralTower = Engine::OwnedCall(owner, [](Record& record, std::int32_t item, std::int32_t number) {
-    record.report.Event(record.Frame(), "killNeutralTower", {{"item", item}, {"number", number}});
-  });
-  battle.GetRewardItem = Engine::OwnedCall(owner, [](Record& record, std::int32_t item) {
-    record.report.Event(record.Frame(), "rewardItem", {{"item", item}});
-  });
-  // The floating number still shows: the scripts would keep the controller's own.
-  battle.CritNum = Engine::OwnedCall(owner, [](Record& record, std::int32_t number, Engine::Vector3 position) {
-    record.report.Event(record.Frame(), "crit", {{"number", number}});
-    if (const std::shared_ptr<BattleController> held = record.battle.lock()) held->ShowUICrit(number, position);
-  });
-  // Towers are placed and removed only by a player's inputs.
-  battle.SelectTower = [](std::int32_t, std::int32_t, Engine::Vector3) {};
-  battle.DestoryTower = [](std::int32_t, std::int32_t, std::int32_t) {};
-
-  BattleJournal& journal = battle.Journal;
-  journal.WaveStarted.Add(Engine::OwnedCall(owner, [](Record& record, std::int32_t wave) {
-    record.report.WaveStarted(wave, record.Frame());
-  }));
-  journal.SpawnReleased.Add(Engine::OwnedCall(owner, [](Record& record, const MonsterOnSpwan& spawn, std::int32_t wave) {
-    record.report.CountSpawn(wave);
-    record.report.Event(record.Frame(), "spawn",
-                        {{"wave", wave}, {"monster", spawn.MonsterId}, {"path", spawn.PathID}, {"item", spawn.itemId}});
-  }));
-  journal.EnemyEntered.Add(Engine::OwnedCall(owner, [](Record& record, const EnemyAI& enemy, const MonsterOnSpwan& spawn) {
-    record.report.Event(record.Frame(), "enter",
-                        {{"enemy", EnemyName(enemy)}, {"monster", enemy.MonsterId}, {"path", spawn.PathID},
-                         {"hp", JsonNumber(enemy.Blood)}});
-  }));
-  journal.EnemyLost.Add(Engine::OwnedCall(
-      owner, [](Record& record, const MonsterOnSpwan& spawn, std::int32_t, const std::string& error) {
-        record.report.Event(record.Frame(), "leave",
-                            {{"monster", spawn.MonsterId}, {"path", spawn.PathID}, {"error", error}});
-      }));
-  journal.EnemyKilled.Add(Engine::OwnedCall(owner, [](Record& record, const EnemyAI* enemy, std::int32_t monster) {
-    record.report.CountKill(record.WaveOf(enemy));
-    Json by = nullptr;
-    if (enemy) {
-      if (const std::shared_ptr<TowerAI> tower = enemy->LastHitBy.lock(); tower && tower->TowerObj) {
-        by = tower->TowerObj->Name();
-      }
-    }
-    record.report.Event(record.Frame(), "kill", {{"enemy", EnemyOrNull(enemy)}, {"monster", monster}, {"by", by}});
-  }));
-  journal.EnemyArrived.Add(Engine::OwnedCall(
-      owner, [](Record& record, const EnemyAI* enemy, std::int32_t monster, std::int32_t damage, std::int32_t blood) {
-        record.report.CountArrival(record.WaveOf(enemy));
-        record.report.Event(record.Frame(), "arrive",
-                            {{"enemy", EnemyOrNull(enemy)}, {"monster", monster}, {"damage", damage}, {"blood", blood}});
-      }));
-}
-
-bool BattleRun::Settled() const {
-  if (Engine::AssetLoader::Main().PendingCount() != 0 || Engine::Tween::ActiveCount() != 0) return false;
-  if (map_->BulletPoint && map_->BulletPoint->ChildCount() != 0) return false;
-  return !battle_->Trans_Crit || battle_->Trans_Crit->ChildCount() == 0;
+void BattleRun::StepFrame() {
+  runtime_->Step();
+  if (const std::exception_ptr fault = session_->Fault()) std::rethrow_exception(fault);
 }
 
 bool BattleRun::Step() {
-  if (finished_) return false;
-  runtime_->Step();
-  renderedFrames_ += 1;
-  if (!battle_->FirstError.empty()) {
-    finished_ = true;
-    throw BattleRunError(battle_->FirstError);
-  }
-  if (record_->decided) {
-    settleFrames_ += 1;
-    finished_ = Settled() || settleFrames_ >= static_cast<std::int64_t>(kSettleSeconds * options_.fps);
-  } else {
-    // The logic pauses itself at the time limit (ScriptWatch); rendered time is a safety net.
-    const auto stall = static_cast<std::int64_t>((options_.maxSeconds + kStallSeconds) * options_.fps);
-    finished_ = battle_->PauseGame || renderedFrames_ >= stall;
-  }
-  return !finished_;
+  if (Finished()) return false;
+  StepFrame();
+  return !Finished();
 }
 
 void BattleRun::Run() {
   while (Step()) {
   }
-}
-
-nlohmann::ordered_json BattleRun::Report() const {
-  return record_->report.Build(*battle_, chapter_, map_->MapId, options_.seed, record_->result);
 }
 
 }  // namespace Battle
