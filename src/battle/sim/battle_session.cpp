@@ -149,6 +149,11 @@ const std::string& BattleSession::Result() const {
   return record_ ? record_->result : unfinished;
 }
 
+std::int32_t BattleSession::WaveCount() const {
+  const table::CheckpointDefine* checkpoint = BattleTables().GetCheckpointById(chapter_);
+  return checkpoint ? checkpoint->WaveNum : 0;
+}
+
 MapController* BattleSession::Map() const { return map_.Get(); }
 
 void BattleSession::Close() {

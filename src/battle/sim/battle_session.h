@@ -84,6 +84,8 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   // The report as it stands (complete once finished), with its digest. Throws std::logic_error
   // before the battle has begun.
   nlohmann::ordered_json Report() const;
+  // The chapter's number of waves (0 for a chapter the tables lack).
+  std::int32_t WaveCount() const;
   // Frames rendered since the battle began.
   std::int64_t RenderedFrames() const { return renderedFrames_; }
 

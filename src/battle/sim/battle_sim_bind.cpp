@@ -1,6 +1,7 @@
 #include "battle/sim/battle_sim_bind.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "battle/field/battle_controller.h"
@@ -27,7 +28,10 @@ const char* StageName(BattleSession::Stage stage) {
 }
 
 // The game keeps its own scenes: the battle scene comes in beside them and goes with Close.
-std::shared_ptr<BattleSession> OpenInGame(std::int32_t chapter, std::uint32_t seed) {
+// `plan` is a plan's JSON text ("" for none); `autoPlay` lets the automatic player play.
+std::shared_ptr<BattleSession> OpenInGame(std::int32_t chapter, std::uint32_t seed, const std::string& plan,
+                                          bool autoPlay) {
+  if (!plan.empty() || autoPlay) throw std::invalid_argument("this build plays battles without a player's inputs");
   BattleRunOptions options;
   options.seed = seed;
   options.events = true;
@@ -45,6 +49,7 @@ void BindBattleSim(lua_State* L) {
       .Property("Finished", &BattleSession::Finished)
       .Property("Fault", &BattleSession::FaultText)
       .Property("Result", [](const BattleSession& s) { return s.Result(); })
+      .Property("Waves", &BattleSession::WaveCount)
       .Property("RenderedFrames", &BattleSession::RenderedFrames)
       .Property("Controller", [](const BattleSession& s) { return s.Controller(); })
       .Property("Map", [](const BattleSession& s) { return Engine::Ref<MapController>(s.Map()); })

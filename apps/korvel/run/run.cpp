@@ -1,0 +1,229 @@
+// korvel run: the game, headless, from its launch scene, as an engine would start it — the
+// launch (analytics start-up, locale, version check, extraction, update, script loader, main
+// scene, "main".Start), then the demo's Lua scripts: the main menu, a login and the chapter
+// list over the session, a battle played by the plan or the automatic player, its result
+// verified by the game server, quit. By default it embeds the peers on loopback ports chosen
+// at run time: the content server of `korvel serve` on a newer version of the demo content
+// (so the update downloads) and the game server of `korvel gameserver` with the demo's
+// services. Prints a summary on standard output; the log goes to standard error. Built into
+// korvel-run (run_command.h).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "analytics/analytics_mgr.h"
+#include "command.h"
+#include "core/log.h"
+#include "demo_components.h"
+#include "engine/asset_loader.h"
+#include "engine/platform.h"
+#include "engine/runtime.h"
+#include "engine/time.h"
+#include "engine/web_request.h"
+#include "lua/lua_environment.h"
+#include "lua/lua_manager.h"
+#include "package/package_config.h"
+#include "package/package_manifest.h"
+#include "package/update/package_updater.h"
+#include "run/launch_watch.h"
+#include "run/run_host.h"
+#include "run/summary.h"
+#include "run_command.h"
+#include "serve/content_server.h"
+
+namespace korvel_cli {
+namespace {
+
+using korvel_run::RunHost;
+using Korvel::Package::PackageConfig;
+
+struct RunOptions {
+  std::string content = KORVEL_DEFAULT_CONTENT_ROOT;
+  std::string updateRoot = KORVEL_DEMO_UPDATE_ROOT;
+  std::string dataDir;
+  std::string apiUrl;
+  std::string server;
+  std::int32_t chapter = 0;
+  std::uint32_t seed = 0;
+  std::string plan;
+  bool automatic = false;
+  bool realtime = false;
+  double maxGameSeconds = 3600;
+  std::string summaryJson;
+  std::string tamper;
+  bool restartAfterLogin = false;
+};
+
+// A data directory of its own for one run, removed with it.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw CommandError("cannot make a temporary data directory");
+    path_ = pattern;
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw CommandError("cannot read " + file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ContentVersion(const std::filesystem::path& root) {
+  try {
+    return Korvel::Package::PackageManifest::Load(root / "Packages.manifest").Version;
+  } catch (const std::exception& error) {
+    throw CommandError(std::string("cannot read the content's manifest: ") + error.what());
+  }
+}
+
+// While a script waits on the game server, frames wait a little for it too, instead of
+// spinning through game time.
+constexpr double kNetworkWaitSeconds = 0.0005;
+
+int RunGame(const RunOptions& options) {
+  if (!(options.maxGameSeconds > 0)) throw UsageError("--max-game-seconds must be above 0");
+  InstallSystem();
+  Korvel::LuaManager::AddEnvironmentSetup(
+      [](Korvel::LuaEnvironment& environment) { RunHost::Bind(environment.L()); });
+  const auto watch = korvel_run::LaunchWatch::Install(stderr);
+
+  RunHost::Chapter = options.chapter;
+  RunHost::Seed = options.seed;
+  RunHost::Auto = options.automatic;
+  RunHost::Tamper = options.tamper;
+  RunHost::RestartAfterLogin = options.restartAfterLogin;
+  if (!options.plan.empty()) RunHost::Plan = ReadText(options.plan);
+
+  std::optional<TemporaryDirectory> temporaryData;
+  std::filesystem::path data = options.dataDir;
+  if (data.empty()) {
+    temporaryData.emplace();
+    data = temporaryData->Path();
+  }
+  const std::string versionBefore = ContentVersion(options.content);
+
+  std::unique_ptr<Korvel::Serve::ContentServer> contentServer;
+  std::string apiUrl = options.apiUrl;
+  if (apiUrl.empty()) {
+    Korvel::Serve::ContentServerOptions serve;
+    serve.root = options.updateRoot;
+    try {
+      contentServer = std::make_unique<Korvel::Serve::ContentServer>(std::move(serve));
+    } catch (const std::runtime_error& error) {
+      throw CommandError(std::string("the content server did not start: ") + error.what());
+    }
+    apiUrl = contentServer->BaseUrl();
+    Korvel::Log::Infof("run: content server (content {0}) on {1}", ContentVersion(options.updateRoot), apiUrl);
+    PackageConfig::ContentUrl = apiUrl + "/";
+    const std::string address = "127.0.0.1:" + std::to_string(contentServer->Port());
+    AnalyticsMgr::serverList = {address, address};
+  }
+  RunHost::Server = options.server;
+  if (RunHost::Server.empty()) Korvel::Log::Info("run: no game server; the scripts play offline");
+  PackageConfig::ApiUrl = apiUrl;
+
+  Engine::RuntimeOptions frames;
+  frames.realTime = options.realtime;
+  Engine::Runtime runtime(frames);
+  Engine::Platform::SetBuiltinDirectory(options.content);
+  Engine::Platform::SetDataDirectory(data);
+  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
+  loader.SetContentRoot(options.content);
+  try {
+    loader.Catalog();
+  } catch (const Engine::CatalogError& error) {
+    throw CommandError(error.what());
+  }
+  Korvel::Log::Infof("run: data directory {0}", data.string());
+
+  watch->LaunchSceneRequested();
+  loader.LoadSceneAsync("Scenes/Launch");
+  std::optional<std::string> failure;
+  while (!Engine::Platform::QuitRequested()) {
+    runtime.Step();
+    if (const auto& failed = RunHost::Failure()) failure = *failed;
+    else if (const auto error = watch->FirstError()) failure = *error;
+    if (failure) break;
+    if (Engine::Time::UnscaledTimeAsDouble() > options.maxGameSeconds) {
+      failure = Korvel::Format("the game did not quit within {0} s of game time", options.maxGameSeconds);
+      break;
+    }
+    if (RunHost::AwaitingNetwork) std::this_thread::sleep_for(std::chrono::duration<double>(kNetworkWaitSeconds));
+    Engine::WebRequest::WaitForTransfers(0.05);
+  }
+  runtime.Quit();
+  if (!failure) failure = RunHost::Failure();
+  if (failure) throw CommandError(*failure);
+
+  korvel_run::SummaryInput input;
+  input.launches = watch->Launches();
+  for (const auto& [name, time] : RunHost::Marks()) input.marks.push_back({name, watch->SecondsAt(time)});
+  input.versionBefore = versionBefore;
+  input.versionAfter = PackageConfig::Version;
+  input.downloadedPackages = Korvel::Package::PackageUpdater::LastCounters().successCount;
+  input.wallSeconds = watch->Elapsed();
+  const nlohmann::ordered_json summary = korvel_run::BuildSummary(input);
+  std::cout << korvel_run::SummaryText(summary) << std::flush;
+  if (!options.summaryJson.empty()) {
+    std::ofstream out(options.summaryJson, std::ios::binary);
+    out << summary.dump(2) << "\n";
+    out.close();
+    if (!out) throw CommandError("cannot write " + options.summaryJson);
+  }
+  return kExitOk;
+}
+
+CommandRegistration registration{
+    "run", kRunDescription,
+    [](CLI::App& app) -> CommandAction {
+      auto options = std::make_shared<RunOptions>();
+      app.add_option("--content", options->content, "The built-in content root")->capture_default_str();
+      app.add_option("--update-root", options->updateRoot,
+                     "The content root the embedded content server serves (a newer version)")
+          ->capture_default_str();
+      app.add_option("--data-dir", options->dataDir, "The data directory (default: a fresh temporary one)");
+      app.add_option("--api-url", options->apiUrl,
+                     "Base URL of a running content server and version service, instead of the embedded one");
+      app.add_option("--server", options->server, "HOST:PORT of a running game server, instead of the embedded one");
+      app.add_option("--chapter", options->chapter, "Chapter to play (default: the first the server lists)");
+      app.add_option("--seed", options->seed, "Seed of the battle")->capture_default_str();
+      auto* plan = app.add_option("--plan", options->plan, "The player's actions: a plan file as korvel battle takes it");
+      app.add_flag("--auto", options->automatic, "Let the automatic player play the battle")->excludes(plan);
+      app.add_flag("--realtime", options->realtime, "Pace the frames at 60 a second instead of running at full speed");
+      app.add_option("--max-game-seconds", options->maxGameSeconds, "Game time after which a run that has not quit fails")
+          ->capture_default_str();
+      app.add_option("--summary-json", options->summaryJson, "Also write the summary to this file as JSON");
+      app.add_option("--tamper", options->tamper, "For tests: the scripts report more gold, or another digest")
+          ->check(CLI::IsMember({"gold", "digest"}))
+          ->group("");
+      app.add_flag("--restart-after-login", options->restartAfterLogin,
+                   "For tests: the scripts restart the game once, after the first login")
+          ->group("");
+      return [options] { return RunGame(*options); };
+    }};
+
+}  // namespace
+}  // namespace korvel_cli
