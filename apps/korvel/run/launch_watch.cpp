@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/owned_call.h"
+#include "package/package_loader.h"
 #include "package/update/package_notify.h"
 
 namespace korvel_run {
@@ -63,6 +64,9 @@ void LaunchWatch::Note(const Engine::ConsoleEntry& entry) {
   if (launches_.empty()) return;
   LaunchRecord& launch = launches_.back();
   launch.stages.push_back({std::string(text), now});
+  if (text == "UpdatePackage") {
+    if (const auto& manifest = Korvel::Package::PackageLoader::PackageManifest()) launch.versionBefore = manifest->Version;
+  }
   if (text == "ExtractPackage") {
     inExtraction_ = true;
     extractionSteps_ = 0;

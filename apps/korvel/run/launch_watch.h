@@ -28,6 +28,8 @@ struct LaunchRecord {
   // Packages the extraction copied: none when it found the data directory up to date.
   int extractedPackages = 0;
   bool extracted = false;
+  // The content version the update started from (the extracted or kept package set's).
+  std::string versionBefore;
 };
 
 class LaunchWatch {

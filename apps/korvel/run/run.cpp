@@ -95,7 +95,7 @@ std::string ContentVersion(const std::filesystem::path& root) {
   try {
     return Korvel::Package::PackageManifest::Load(root / "Packages.manifest").Version;
   } catch (const std::exception& error) {
-    throw CommandError(std::string("cannot read the content's manifest: ") + error.what());
+    throw CommandError("cannot read the manifest of " + root.string() + ": " + error.what());
   }
 }
 
@@ -123,7 +123,6 @@ int RunGame(const RunOptions& options) {
     temporaryData.emplace();
     data = temporaryData->Path();
   }
-  const std::string versionBefore = ContentVersion(options.content);
 
   std::unique_ptr<Korvel::Serve::ContentServer> contentServer;
   std::string apiUrl = options.apiUrl;
@@ -181,7 +180,7 @@ int RunGame(const RunOptions& options) {
   korvel_run::SummaryInput input;
   input.launches = watch->Launches();
   for (const auto& [name, time] : RunHost::Marks()) input.marks.push_back({name, watch->SecondsAt(time)});
-  input.versionBefore = versionBefore;
+  input.versionBefore = input.launches.empty() ? "" : input.launches.front().versionBefore;
   input.versionAfter = PackageConfig::Version;
   input.downloadedPackages = Korvel::Package::PackageUpdater::LastCounters().successCount;
   input.wallSeconds = watch->Elapsed();
