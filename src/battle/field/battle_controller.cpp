@@ -99,6 +99,7 @@ void BattleController::FrameUpdateLogic() {
   WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
   WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.UpdateFrameLogic(); });
   WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  Journal.LogicFrameEnded.Invoke();
 }
 
 void BattleController::RecordLasPos() {
