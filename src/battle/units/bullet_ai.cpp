@@ -134,7 +134,10 @@ void BulletAI::LineMoving() {
     } else {
       ReflectCount -= 1;
       EndPoint = RayCheckInMove();
-      if (ReflectCount == 0) EndPoint = EndPoint + dir * 1000.0f;
+      // After the last reflection the leg runs on 1000 past the next wall, in the new
+      // direction: along the old one the leg's end would lie behind the bullet, and it would
+      // jump there when the leg's length had been flown.
+      if (ReflectCount == 0) EndPoint = EndPoint + CurrentDir.Normalized() * 1000.0f;
       StartMove = true;
     }
   }

@@ -4,6 +4,7 @@
 // helpers draw from the engine's global generator, never from a battle's streams).
 #pragma once
 
+#include "engine/rect_transform.h"
 #include "engine/vector.h"
 
 class XMath {
@@ -15,12 +16,7 @@ class XMath {
   static constexpr float PI = 3.1415927f;
 
   // Rectangles: minimum x, minimum y, width, height.
-  struct Rect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-  };
+  using Rect = Engine::Rect;
 
   // a - b lies strictly within (-Epsilon, Epsilon).
   static bool RealEqual(float a, float b);
