@@ -92,6 +92,8 @@ void BattleController::ChangeStatus(ButtonStatus status) {
 
 void BattleController::FrameUpdateLogic() {
   if (PauseGame) return;
+  Journal.LogicFrameStarting.Invoke();
+  if (PauseGame) return;
   LogicFrameCount += 1;
   if (StartSpawn) RepeatCheck();
   RecordLasPos();

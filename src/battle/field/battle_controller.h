@@ -155,9 +155,13 @@ class BattleController : public std::enable_shared_from_this<BattleController> {
   bool SetTower(std::int32_t id, std::int32_t towerId, std::int32_t level, Engine::Vector3 mousePosition);
   // The tap check on the controller's own Mask.
   void CheckTowerSelect();
-  // The tap check of the driver or the controller: `mask` is the caller's mask, set for each
-  // pick ray; `controllerVariant` adds the controller's log line.
+  // The tap check of the driver or the controller on the pointer's state this frame: `mask` is
+  // the caller's mask, set for each pick ray; `controllerVariant` adds the controller's log line.
   void TapCheck(std::int32_t& mask, bool controllerVariant);
+  // The same tap check on a given pointer: `down` when it went down in this frame, at screen
+  // point `screenPoint`, `overUi` when over a UI element. Tools that play a player's inputs
+  // call it at a chosen logic frame.
+  void TapAt(bool down, Engine::Vector3 screenPoint, bool overUi, std::int32_t& mask, bool controllerVariant);
   // A floating number at screen position `position` under Trans_Crit.
   void ShowUICrit(std::int32_t number, Engine::Vector3 position);
   // Screen point (x, y) of `position` as a local point of Trans_Crit, through the camera of

@@ -77,6 +77,7 @@ bool BattleController::SetTower(std::int32_t id, std::int32_t towerId, std::int3
   Engine::RaycastHit hit;
   if (!Pick(mousePosition, Mask, hit)) return refuse("no cell under the point");
   Engine::SceneObject& object = hit.collider->sceneObject();
+  if (object.CompareTag("tower")) return refuse("occupied");
   if (!object.CompareTag("ground")) return refuse("not a cell");
   // A cell whose tower is still loading counts as occupied, so one drop makes one tower.
   if (map->TowerCellTaken(object.transform().Position())) return refuse("occupied");
@@ -102,13 +103,19 @@ bool BattleController::SetTower(std::int32_t id, std::int32_t towerId, std::int3
 void BattleController::CheckTowerSelect() { TapCheck(Mask, true); }
 
 void BattleController::TapCheck(std::int32_t& mask, bool controllerVariant) {
-  if (!Engine::Input::GetMouseButtonDown(0) || CurrentButtonStatus != ButtonStatus::none) return;
+  if (!Engine::Input::GetMouseButtonDown(0)) return;
+  TapAt(true, Engine::Input::MousePosition(), Engine::EventSystem::IsPointerOverGameObject(), mask, controllerVariant);
+}
+
+void BattleController::TapAt(bool down, Engine::Vector3 screenPoint, bool overUi, std::int32_t& mask,
+                             bool controllerVariant) {
+  if (!down || CurrentButtonStatus != ButtonStatus::none) return;
   MapController* map = MapController::Instance.Get();
   if (map == nullptr) return;
-  if (!Engine::EventSystem::IsPointerOverGameObject()) {
+  if (!overUi) {
     mask = kCellMask;
     Engine::RaycastHit hit;
-    if (Pick(Engine::Input::MousePosition(), mask, hit)) {
+    if (Pick(screenPoint, mask, hit)) {
       const Engine::Vector3 at = hit.collider->sceneObject().transform().Position();
       if (const std::shared_ptr<TowerAI>* found = map->TowerDic.Find(at); found != nullptr && *found) {
         const std::shared_ptr<TowerAI> tower = *found;
@@ -129,7 +136,7 @@ void BattleController::TapCheck(std::int32_t& mask, bool controllerVariant) {
   Engine::Console::Log(std::to_string(Engine::Time::DeltaTime()));
   mask = kEnemyMask;
   Engine::RaycastHit hit;
-  if (!Pick(Engine::Input::MousePosition(), mask, hit)) {
+  if (!Pick(screenPoint, mask, hit)) {
     if (controllerVariant) Engine::Console::Error("Not hit!!!");
     return;
   }

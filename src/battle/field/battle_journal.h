@@ -44,6 +44,9 @@ struct BattleJournal {
   Korvel::Event<const TowerAI*, const EnemyAI&, float, bool, float> Hit;
   // A bullet of `tower` gave `enemy` the buff of kind `kind` (an EnumBuffType value).
   Korvel::Event<const TowerAI&, const EnemyAI&, std::int32_t> BuffGiven;
+  // A logic frame is about to run: LogicFrameCount still holds the frame before it. A player's
+  // inputs for the coming frame go in here.
+  Korvel::Event<> LogicFrameStarting;
   // A logic frame has ended (after the towers).
   Korvel::Event<> LogicFrameEnded;
 };

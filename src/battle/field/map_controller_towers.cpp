@@ -130,6 +130,9 @@ void MapController::RemoveTower() {
   const std::shared_ptr<TowerAI> tower = *found;
   // Its beams and timed actions end with it, so nothing it started outlives it.
   tower->Retire();
+  // Out of the pick rays at once: the object itself goes at the end of the frame, and a tower
+  // placed on the cell in the same frame must find the cell, not the old tower.
+  if (tower->TowerObj) tower->TowerObj->SetActive(false);
   ReleaseObject(tower->RangeObj);
   ReleaseObject(tower->TowerObj);
   std::erase(TowerList, tower->TowerObj);

@@ -42,7 +42,9 @@ bool Paused() {
 
 Engine::Vector3 Flat(Engine::Vector3 v) { return {v.x, 0, v.z}; }
 
-bool IsLive(const std::shared_ptr<EnemyAI>& enemy) { return enemy && enemy->UnitObj; }
+// A unit that has left play counts as gone at once: its object goes at a time set by the
+// rendered frames, and logic must not depend on those.
+bool IsLive(const std::shared_ptr<EnemyAI>& enemy) { return enemy && enemy->ObjectLive() && !enemy->HasLeftPlay(); }
 
 bool Listed(const std::vector<std::shared_ptr<EnemyAI>>& list, const std::shared_ptr<EnemyAI>& enemy) {
   return std::find(list.begin(), list.end(), enemy) != list.end();
@@ -59,7 +61,7 @@ void BulletAI::Init() {
 
 void BulletAI::UpdateFrameLogic() {
   for (int step = 0; step < 2; ++step) {
-    if (removed_ || Paused() || !StartMove || !UnitObj) return;
+    if (removed_ || Paused() || !StartMove || !ObjectLive()) return;
     Moving();
   }
 }

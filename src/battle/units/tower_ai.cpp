@@ -65,7 +65,11 @@ const table::TowerDefine& TowerAI::TowerDefinition() const {
   return RequireRow(BattleTables().GetTowerById(TowerId), "TowerDefine", TowerId);
 }
 
-bool TowerAI::IsLive(const std::shared_ptr<EnemyAI>& enemy) const { return enemy && enemy->UnitObj; }
+// A unit that has left play counts as gone at once: its object goes at a time set by the
+// rendered frames, and logic must not depend on those.
+bool TowerAI::IsLive(const std::shared_ptr<EnemyAI>& enemy) const {
+  return enemy && enemy->ObjectLive() && !enemy->HasLeftPlay();
+}
 
 void TowerAI::SetUp() {
   selectSymbol = false;
@@ -576,7 +580,7 @@ void TowerAI::ResetDizzyBuffTime() { DizzyBuffDown = TowerDizzyBuffCD; }
 std::vector<std::shared_ptr<EnemyAI>> TowerAI::ClearList(const std::vector<std::shared_ptr<EnemyAI>>& list) {
   std::vector<std::shared_ptr<EnemyAI>> kept;
   for (const auto& enemy : list) {
-    if (enemy && enemy->UnitObj) kept.push_back(enemy);
+    if (enemy && enemy->ObjectLive()) kept.push_back(enemy);
   }
   return kept;
 }
