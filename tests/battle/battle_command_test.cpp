@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -255,6 +256,35 @@ TEST_F(BattleCommandTest, APlanThatIsNotAPlanFailsTheCommand) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.err, HasSubstr("plan action 1: unknown \"do\": fly"));
   EXPECT_EQ(Korvel("battle --chapter 101 --plan /no/such/plan.json").exitCode, 2);
+}
+
+TEST_F(BattleCommandTest, SeedsGiveOneLinePerSeedWhateverTheNumberOfJobs) {
+  const std::string plan = " --plan '" + (kPlans / "chapter101-win.plan.json").string() + "'";
+  const Korvel::Testing::ToolRun one = Korvel("battle --chapter 101 --seeds 3..7 --jobs 1" + plan);
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  const Korvel::Testing::ToolRun four = Korvel("battle --chapter 101 --seeds 3..7 --jobs 4" + plan);
+  ASSERT_EQ(four.exitCode, 0) << four.err;
+  EXPECT_EQ(four.out, one.out);
+  std::vector<Json> lines;
+  std::istringstream text(one.out);
+  for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
+  ASSERT_EQ(lines.size(), 6u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(lines[i]["seed"], 3 + i);
+    EXPECT_THAT(Keys(lines[i]), ElementsAre("seed", "result", "logicFrames", "CrystalBlood", "KillGoldTotal", "digest"));
+  }
+  EXPECT_EQ(lines[4]["digest"], Battle("--chapter 101 --seed 7 --events none" + plan)["digest"]) << "a line is the battle";
+  EXPECT_EQ(lines[5]["seeds"], 5);
+  EXPECT_EQ(lines[5]["winRate"], 1.0);
+  EXPECT_TRUE(lines[5].contains("meanCrystalBlood") && lines[5].contains("worstCrystalBlood") &&
+              lines[5].contains("meanLogicFrames"));
+  for (const char* usage : {"battle --chapter 101 --seeds 5", "battle --chapter 101 --seeds 9..2",
+                            "battle --chapter 101 --seeds 1..2 --jobs 0", "battle --chapter 101 --seeds a..b"}) {
+    EXPECT_EQ(Korvel(usage).exitCode, 2) << usage;
+  }
+  const Korvel::Testing::ToolRun broken = Korvel("battle --chapter 999 --seeds 1..2 --jobs 2");
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_THAT(broken.out, HasSubstr("no CheckpointDefine row with id 999"));
 }
 
 }  // namespace
