@@ -51,6 +51,8 @@ struct StateCase {
   bool lock;
   bool extracts;
 };
+// Named in the test listing by its case name.
+inline void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
 
 class ExtractorStateTest : public ExtractorTest, public ::testing::WithParamInterface<StateCase> {};
 
