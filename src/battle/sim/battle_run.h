@@ -48,6 +48,11 @@ class BattleRun {
   MapController& Map() const;
   Engine::Runtime& Runtime() const { return *runtime_; }
   std::int64_t RenderedFrames() const { return session_->RenderedFrames(); }
+  // The player, or null when the run has neither a plan nor the automatic player.
+  const BattlePlayer* Player() const { return session_->Player(); }
+  // With options.trace: one entry per logic frame (units at their logic positions and the
+  // counters), the map's cells and routes; null otherwise.
+  nlohmann::ordered_json Trace() const { return session_->Trace(); }
 
  private:
   // Steps once and rethrows the fault that ended the session during the frame.

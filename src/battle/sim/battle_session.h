@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 
 #include "assets/addressable_manager.h"
 #include "base/event.h"
+#include "battle/sim/battle_plan.h"
 #include "battle/sim/battle_report.h"
 #include "engine/asset_handle.h"
 #include "engine/asset_loader.h"
@@ -37,6 +39,7 @@ class ActionManager;
 namespace Battle {
 
 class BattleController;
+class BattlePlayer;
 class MapController;
 
 struct BattleRunOptions {
@@ -50,6 +53,15 @@ struct BattleRunOptions {
   // Loads every monster model, effect, coin and marker before the battle starts, so the
   // requests for them complete at once, inside the logic frame that makes them.
   bool preload = true;
+  // The player's inputs, applied each before its logic frame (battle_player.h). Refused
+  // actions are reported, never fatal.
+  std::optional<BattlePlan> plan;
+  // The automatic player (battle_player.h) plays instead of, or after, the plan.
+  bool autoPlay = false;
+  // The player's starting purse; KillGoldTotal adds to it, towers cost from it.
+  std::int32_t gold = 100;
+  // Records each logic frame's units and counters for the replay page (Trace()).
+  bool trace = false;
 };
 
 // A battle data error met while the battle ran (in a logic frame, or in an enemy's set-up).
@@ -86,6 +98,11 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   nlohmann::ordered_json Report() const;
   // The chapter's number of waves (0 for a chapter the tables lack).
   std::int32_t WaveCount() const;
+  // The player, or null when the battle has neither a plan nor the automatic player.
+  const BattlePlayer* Player() const { return player_.get(); }
+  // With options.trace: one entry per logic frame (units at their logic positions and the
+  // counters), the map's cells and routes; null otherwise (and before the battle has begun).
+  nlohmann::ordered_json Trace() const;
   // Frames rendered since the battle began.
   std::int64_t RenderedFrames() const { return renderedFrames_; }
 
@@ -108,6 +125,8 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   void Begin();
   void Preload();
   void Watch();
+  void Play();
+  void StartTrace();
   bool Settled() const;
   // Counts a frame spent waiting in a set-up stage; throws BattleStageError naming `what` past
   // the set-up's frame limit.
@@ -124,6 +143,7 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   std::shared_ptr<BattleController> battle_;
   std::shared_ptr<Record> record_;
   std::shared_ptr<ActionManager> scriptActions_;
+  std::shared_ptr<BattlePlayer> player_;
   std::vector<AddressableManager::TemplateHandle> preloaded_;
   bool completionChanged_ = false;
   int waitFrames_ = 0;

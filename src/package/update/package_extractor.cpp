@@ -105,11 +105,17 @@ Engine::Routine PackageExtractor::ExtractPackage() {
 
   detail::PublishTip("ExtractPackage", false);
   PackageNotify::Advance(20);
-  // Without the built-in manifest there is nothing to extract by (and a data manifest left
-  // from an earlier run must not stand in for it).
+  // A built-in manifest that cannot be copied leaves the one an earlier run copied, if any, to
+  // extract by; without one there is nothing to go on.
   auto manifestCopy = std::make_shared<CopyResult>();
   co_await ExtractFile(PackageConfig::PackageManifest, manifestCopy);
-  if (!manifestCopy->copied) throw PackageError("ExtractPackage: cannot copy the built-in manifest: " + manifestCopy->error);
+  if (!manifestCopy->copied) {
+    if (!fs::exists(DataManifestFile(), error)) {
+      throw PackageError("ExtractPackage: cannot copy the built-in manifest: " + manifestCopy->error);
+    }
+    Log::Warn("ExtractPackage: cannot copy the built-in manifest, extracting by the one in the data directory:",
+              manifestCopy->error);
+  }
 
   PackageManifest manifest = PackageManifest::Load(DataManifestFile());
   PackageLoader::SetPackageManifest(manifest);

@@ -55,6 +55,8 @@ struct VersionCase {
   bool stops;
   const char* opened;  // the address the panel's button opens; nullptr: none
 };
+// Named in the test listing by its case name.
+inline void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 
 class VersionCheckTest : public LaunchTest, public ::testing::WithParamInterface<VersionCase> {};
 

@@ -51,6 +51,8 @@ struct StateCase {
   bool lock;
   bool extracts;
 };
+// Named in the test listing by its case name.
+inline void PrintTo(const StateCase& c, std::ostream* out) { *out << c.name; }
 
 class ExtractorStateTest : public ExtractorTest, public ::testing::WithParamInterface<StateCase> {};
 
@@ -119,12 +121,11 @@ TEST_F(ExtractorTest, NoBuiltInManifestIsAnErrorWithTheLockKept) {
   EXPECT_TRUE(fs::exists(Lock()));
   EXPECT_THAT(ConsoleTexts(), ::testing::Contains(HasSubstr("cannot copy the built-in manifest")));
 
-  // An interrupted extraction left a data manifest behind: it does not stand in for the
-  // missing built-in one.
+  // An interrupted extraction had copied the manifest already: the extraction goes on by it.
   WriteText(data / "Packages.manifest", manifest.ToJson());
-  EXPECT_EQ(RunToEnd(PackageExtractor::ExtractPackage()), Engine::RoutineStatus::Failed);
-  EXPECT_TRUE(fs::exists(Lock()));
-  EXPECT_FALSE(fs::exists(data / "Packages")) << "nothing was extracted";
+  EXPECT_EQ(RunToEnd(PackageExtractor::ExtractPackage()), Engine::RoutineStatus::Done);
+  EXPECT_THAT(Mismatches(data, manifest), IsEmpty());
+  EXPECT_FALSE(fs::exists(Lock()));
 }
 
 // Where the platform serves the built-in content through web requests, the files come by GET,

@@ -87,6 +87,8 @@ struct VersionCase {
   const char* remoteVersion;
   bool updates;
 };
+// Named in the test listing by its case name.
+inline void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
 
 class UpdaterVersionTest : public UpdaterTest, public ::testing::WithParamInterface<VersionCase> {};
 
@@ -150,6 +152,8 @@ struct ServerCase {
   std::size_t errorTips;
   const char* reason;  // a text that an error tip or the log gives; nullptr: none checked
 };
+// Named in the test listing by its case name.
+inline void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 
 class HostileServerTest : public UpdaterTest, public ::testing::WithParamInterface<ServerCase> {};
 
