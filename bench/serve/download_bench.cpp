@@ -12,7 +12,6 @@
 //                            bounds it; with all 64 in flight (as the package update starts
 //                            them) it is bound by the transfer again
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +29,7 @@
 #include "engine/runtime.h"
 #include "engine/web_request.h"
 #include "serve/content_server.h"
+#include "support/plain_download.h"
 
 namespace {
 
@@ -105,51 +105,9 @@ std::size_t EngineDownload(std::size_t inFlight, bool realTime) {
   return received;
 }
 
-std::size_t Append(char* data, std::size_t size, std::size_t count, void* body) {
-  auto& bytes = *static_cast<std::vector<std::uint8_t>*>(body);
-  bytes.insert(bytes.end(), data, data + size * count);
-  return size * count;
-}
-
-// The limit: one multi handle, `inFlight` easy handles at a time, blocking in
+// The limit, in memory: one multi handle, `inFlight` easy handles at a time, blocking in
 // curl_multi_poll until there is something to read.
-std::size_t PlainDownload(std::size_t inFlight) {
-  const auto& urls = TheFixture().urls;
-  CURLM* multi = curl_multi_init();
-  std::vector<std::vector<std::uint8_t>> bodies(urls.size());
-  std::size_t next = 0, received = 0, done = 0;
-  auto start = [&] {
-    CURL* easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, urls[next].c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &bodies[next]);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &bodies[next]);
-    bodies[next].reserve(kPackageSize);
-    curl_multi_add_handle(multi, easy);
-    ++next;
-  };
-  for (std::size_t i = 0; i < inFlight && next < urls.size(); ++i) start();
-  while (done < urls.size()) {
-    int running = 0;
-    curl_multi_perform(multi, &running);
-    int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-      if (message->msg != CURLMSG_DONE) continue;
-      if (message->data.result != CURLE_OK) throw std::runtime_error(curl_easy_strerror(message->data.result));
-      CURL* easy = message->easy_handle;
-      char* body = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &body);
-      received += reinterpret_cast<std::vector<std::uint8_t>*>(body)->size();
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
-      ++done;
-      if (next < urls.size()) start();
-    }
-    if (done < urls.size()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-  }
-  curl_multi_cleanup(multi);
-  return received;
-}
+std::size_t PlainDownload(std::size_t inFlight) { return Korvel::Bench::PlainDownload(TheFixture().urls, inFlight); }
 
 void Check(std::size_t received) {
   if (received != kTotalBytes) throw std::runtime_error("short download");

@@ -20,6 +20,7 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     std::shared_ptr<detail::HandleStateBase> state;
     Deliver deliver;
     int priority = 0;
+    int framesLeft = 1;  // frame updates until it completes
   };
   struct Instance {
     Ref<SceneObject> object;
@@ -170,7 +171,8 @@ void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
                         std::optional<AssetCompletion> completion, int priority) {
   state->key = key;
   state->queue = impl_->queue;
-  Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority};
+  Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority,
+                       kind == AssetKind::Scene ? sceneLoadFrames_ : 1};
   if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
       impl_->Loaded(request)) {
     request.state->completedAtOnce = true;
@@ -191,7 +193,10 @@ void AssetLoader::Update() {
   });
   // Keep the loader state alive even if a completion callback resets this loader.
   const auto impl = impl_;
-  for (auto& request : batch) impl->Complete(request);
+  for (auto& request : batch) {
+    if (--request.framesLeft > 0) impl->pending.push_back(std::move(request));
+    else impl->Complete(request);
+  }
 }
 
 std::size_t AssetLoader::PendingCount() const { return impl_->pending.size(); }

@@ -114,6 +114,11 @@ class AssetLoader {
   // References held on the asset of that kind at that address (0 when not loaded).
   int ReferenceCount(AssetKind kind, const std::string& address) const;
 
+  // How many frame updates a scene load takes: 1 (the default) completes it in the next
+  // frame's update, as every request; more stand in for a heavy scene, so code that loads one
+  // can be run against a load that is slower than its other work. Values below 1 count as 1.
+  void SetSceneLoadFrames(int frames) { sceneLoadFrames_ = frames < 1 ? 1 : frames; }
+
   // Runs once per frame (the runtime calls it for every live loader, at the start of the
   // frame): completes the requests made before this frame, then serves late subscribers.
   void Update();
@@ -136,6 +141,7 @@ class AssetLoader {
 
   std::shared_ptr<Impl> impl_;
   AssetCompletion defaultCompletion_ = AssetCompletion::NextFrame;
+  int sceneLoadFrames_ = 1;
 };
 
 }  // namespace Engine

@@ -438,6 +438,7 @@ void Lifecycle::RunFrame(float deltaTime) {
   clock.unscaledTime += unscaled;
   clock.scaledTime += clock.deltaTime;
 
+  SceneManager::CompleteUnloads();
   AssetLoader::UpdateAll();
   WebRequest::PollAll();
   Lifecycle::RunStarts();

@@ -13,6 +13,7 @@ namespace {
 
 struct PlatformState {
   std::filesystem::path builtin;
+  std::string builtinUrl;
   std::filesystem::path data;
   bool quit = false;
   std::vector<std::string> openedUrls;
@@ -59,6 +60,10 @@ const std::filesystem::path& Platform::BuiltinDirectory() {
 void Platform::SetBuiltinDirectory(std::filesystem::path directory) {
   State().builtin = std::move(directory);
 }
+
+const std::string& Platform::BuiltinUrl() { return State().builtinUrl; }
+
+void Platform::SetBuiltinUrl(std::string url) { State().builtinUrl = std::move(url); }
 
 const std::filesystem::path& Platform::DataDirectory() {
   auto& state = State();

@@ -17,6 +17,11 @@ class Platform {
   // The built-in content directory (a content root: packages, manifest, asset catalog).
   static const std::filesystem::path& BuiltinDirectory();
   static void SetBuiltinDirectory(std::filesystem::path directory);
+  // Where the built-in content is read through web requests instead, on platforms that ship it
+  // inside the application archive rather than as a directory (an http or https base URL).
+  // Empty, the default: read it from BuiltinDirectory.
+  static const std::string& BuiltinUrl();
+  static void SetBuiltinUrl(std::string url);
 
   // The writable data directory; created on first use.
   static const std::filesystem::path& DataDirectory();

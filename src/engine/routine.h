@@ -12,6 +12,13 @@
 //   co_await OtherRoutine();                   runs a nested routine to its end, in place
 //   co_await handle;                           once another started routine has ended
 //
+// A lambda with captures that is a temporary of a co_await expression is destroyed twice by
+// GCC 12 (its captures with it): name it first, as a local, and pass the local —
+//
+//   const auto done = [request] { return request->IsDone(); };
+//   co_await WaitUntil{done};                  not co_await WaitUntil{[request] { ... }};
+//   co_await Update(report);                   not co_await Update([state](bool) { ... });
+//
 // Every wait but EndOfFrame resumes in a later frame, never the one it began in. A routine
 // stops when it returns, when it is stopped, when its component is destroyed, or when its
 // scene object is deactivated. An exception escaping a routine ends it (status Failed) and

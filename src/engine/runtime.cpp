@@ -13,6 +13,7 @@ namespace Engine {
 namespace {
 
 Runtime* current = nullptr;
+int targetFrameRate = 0;
 
 double WallSeconds() {
   using Clock = std::chrono::steady_clock;
@@ -25,6 +26,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(options) {
   if (current) throw std::logic_error("only one Runtime can exist at a time");
   if (!(options_.frameDeltaTime > 0)) throw std::invalid_argument("the frame time must be above 0");
   current = this;
+  targetFrameRate = 0;
   detail::Lifecycle::ResetWorld();
   Platform::ClearQuitRequest();
   WorldReset.Invoke();
@@ -37,16 +39,24 @@ Runtime::~Runtime() {
 
 Runtime* Runtime::Current() { return current; }
 
+void Runtime::SetTargetFrameRate(int framesPerSecond) {
+  if (framesPerSecond < 0) throw std::invalid_argument("the target frame rate cannot be below 0");
+  targetFrameRate = framesPerSecond;
+}
+
+int Runtime::TargetFrameRate() { return targetFrameRate; }
+
 void Runtime::Step() {
   if (!options_.realTime) {
     Step(options_.frameDeltaTime);
     return;
   }
+  const double frameTime = targetFrameRate > 0 ? 1.0 / targetFrameRate : options_.frameDeltaTime;
   double now = WallSeconds();
   if (lastFrameWallTime_ < 0) {
-    lastFrameWallTime_ = now - options_.frameDeltaTime;
+    lastFrameWallTime_ = now - frameTime;
   }
-  const double target = lastFrameWallTime_ + options_.frameDeltaTime;
+  const double target = lastFrameWallTime_ + frameTime;
   if (now < target) {
     WebRequest::SleepWhileTransferring(target - now);
     now = WallSeconds();

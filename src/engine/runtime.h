@@ -3,6 +3,7 @@
 // OnDisable and OnDestroy. Step runs one rendered frame in this order:
 //
 //   1. the clocks advance (frame count, delta times)
+//      scene unloads whose scenes are gone complete (SceneManager::UnloadSceneAsync)
 //      asset loaders complete the requests made in earlier frames (AssetLoader::Update)
 //      web requests advance without waiting; finished ones call back (WebRequest::PollAll)
 //   2. Start of components that have not started
@@ -20,7 +21,8 @@
 //  11. deferred destruction (Object::Destroy), then cleanup
 //
 // Headless runs step by a fixed frame time (default 1/60 s) as fast as they can; real-time
-// runs sleep to the target frame rate and measure the real frame time. Run stops at the end
+// runs sleep to the target frame rate (SetTargetFrameRate, else the frame time of their options)
+// and measure the real frame time. Run stops at the end
 // of the frame in which Platform::RequestQuit was called. Main thread only.
 #pragma once
 
@@ -62,6 +64,13 @@ class Runtime {
   const RuntimeOptions& Options() const { return options_; }
   // The live Runtime, or nullptr.
   static Runtime* Current();
+
+  // The frame rate real-time runs pace themselves to, in frames per second; 0 (the default,
+  // and again whenever a Runtime is made) keeps the frame time of the runtime's options.
+  // Headless runs always step by their fixed frame time, so they stay reproducible. Throws
+  // std::invalid_argument below 0.
+  static void SetTargetFrameRate(int framesPerSecond);
+  static int TargetFrameRate();
 
   // Raised when a Runtime is made, once the previous world is gone: keepers of process-wide
   // state about scene objects (the single-instance registries) start over with it.

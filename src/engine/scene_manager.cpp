@@ -82,6 +82,29 @@ void SceneManager::UnloadScene(Scene& scene) {
   sceneUnloaded.Invoke(scene);
 }
 
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene& scene) {
+  auto& world = detail::GetWorld();
+  auto operation = std::make_shared<AsyncOperation>();
+  // The survivors' scene is never unloaded: nothing to wait for.
+  const Ref<Scene> waitFor = &scene == world.survivors ? Ref<Scene>() : Ref<Scene>(&scene);
+  world.pendingUnloads.push_back({waitFor, world.clock.frameCount, operation});
+  UnloadScene(scene);
+  return operation;
+}
+
+void SceneManager::CompleteUnloads() {
+  auto& world = detail::GetWorld();
+  std::vector<std::shared_ptr<AsyncOperation>> done;
+  std::erase_if(world.pendingUnloads, [&](const detail::PendingUnload& pending) {
+    // An unloaded scene stays reachable until the end of the frame that destroys it.
+    if (pending.scene || world.clock.frameCount <= pending.requestFrame) return false;
+    done.push_back(pending.operation);
+    return true;
+  });
+  // Completion handlers may unload more scenes; those wait for a later frame.
+  for (const auto& operation : done) operation->Complete();
+}
+
 std::size_t SceneManager::SceneCount() { return LoadedScenes().size(); }
 
 Scene& SceneManager::GetSceneAt(std::size_t index) {

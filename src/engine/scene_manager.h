@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/event.h"
+#include "engine/async_operation.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
@@ -39,6 +41,14 @@ class SceneManager {
   // The scene stops being loaded now; its objects are destroyed at the end of the frame.
   // When it was active, the first loaded scene left becomes active. Raises sceneUnloaded.
   static void UnloadScene(Scene& scene);
+  // Unloads the scene as UnloadScene does and answers an operation that completes at the start
+  // of the first frame after its objects are gone (its `completed` event is raised there, and
+  // routines awaiting it resume in that frame). A scene that is not loaded (or the survivors'
+  // scene) gives an operation that completes at the start of the next frame.
+  static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
+  // Completes the unload operations whose scenes are gone; the frame loop calls it at the start
+  // of every frame.
+  static void CompleteUnloads();
 
   // Loaded scenes in load order, without the survivors' scene.
   static std::size_t SceneCount();

@@ -505,6 +505,22 @@ void WebRequest::SleepWhileTransferring(double seconds) {
   if (rest > Clock::duration::zero()) std::this_thread::sleep_for(rest);
 }
 
+void WebRequest::WaitForTransfers(double maxSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+  auto& registry = WebRequestRegistry::Get();
+  if (registry.polling || registry.inFlight == 0 || !registry.toCallBack.empty() || !registry.startFailures.empty()) return;
+  int running = 0;
+  Curl().multi_perform(registry.multi, &running);
+  const int before = static_cast<int>(registry.inFlight);
+  while (running >= before) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left < 1) break;
+    Curl().multi_poll(registry.multi, nullptr, 0, static_cast<int>(left), nullptr);
+    Curl().multi_perform(registry.multi, &running);
+  }
+}
+
 std::size_t WebRequest::InFlightCount() { return WebRequestRegistry::Get().inFlight; }
 
 }  // namespace Engine

@@ -119,6 +119,11 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // runs (they wait for the next PollAll). A real-time Runtime sleeps through this, so the
   // idle time of a frame keeps downloads going.
   static void SleepWhileTransferring(double seconds);
+  // Waits until a request in flight has finished or `maxSeconds` have passed, moving bytes
+  // meanwhile; returns at once when none is in flight. No callback runs (the next PollAll
+  // calls back). For loops that step frames only when there is something to do, such as a
+  // headless tool waiting on the network without spinning.
+  static void WaitForTransfers(double maxSeconds);
   // Requests started and not yet done.
   static std::size_t InFlightCount();
 

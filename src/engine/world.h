@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async_operation.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -52,6 +53,13 @@ struct PendingDestroy {
   double due = 0;
 };
 
+// A scene unload whose operation completes once the scene is gone.
+struct PendingUnload {
+  Ref<Scene> scene;
+  std::int64_t requestFrame = 0;
+  std::shared_ptr<AsyncOperation> operation;
+};
+
 struct RoutineState {
   Routine routine;
   Ref<Component> owner;
@@ -83,6 +91,7 @@ struct World {
   std::uint64_t lastCallId = 0;
   int constructionDepth = 0;
   std::vector<Ref<Component>> constructionQueue;
+  std::vector<PendingUnload> pendingUnloads;
 };
 
 World& GetWorld();

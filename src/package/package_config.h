@@ -3,6 +3,7 @@
 // not among them (see hash_salt.h). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ class PackageConfig {
   static inline std::string Version = "1.0.15";
   // Attempts per HTTP request (version check, manifest, each package).
   static inline int DownloadRetriesMax = 5;
+  // Seconds each of those requests may take, whole (a stalled server counts as a failure).
+  static inline float DownloadTimeoutSeconds = 10;
+  // Package downloads in flight at once; the rest wait for a free place.
+  static inline int DownloadsInFlightMax = 8;
+  // Largest download accepted, in bytes (a package, or a body kept in memory).
+  static inline std::uint64_t DownloadBytesMax = 256ull * 1024 * 1024;
   // true: packages in the data directory, extracted and updated; false: read from the
   // built-in directory as shipped, scripts from loose files.
   static inline bool EnablePackageMode = true;
@@ -26,6 +33,9 @@ class PackageConfig {
   static std::string ApiUrl;
   // The update server's base URL followed by AppVersion (set by ApplyBuildVersion).
   static std::string UpdateUrl;
+  // When set, the update server's base URL in place of the UpdateUrl that manifests name,
+  // for the manifest and the packages alike: a local or test server. Empty by default.
+  static inline std::string ContentUrl;
   // Script search paths handed to the script loader, in order.
   static inline std::vector<std::string> SearchPathList = {"Scripts", "Scripts/Shared"};
 

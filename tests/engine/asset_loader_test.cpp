@@ -247,6 +247,20 @@ TEST_F(AssetLoaderTest, ScenesLoadOnALaterFrameReplacingOrAddingInPriorityOrder)
   EXPECT_EQ(SceneManager::GetSceneAt(2).Name(), "Extra");
 }
 
+TEST_F(AssetLoaderTest, ASlowSceneLoadTakesItsFramesWhileOtherRequestsDoNot) {
+  loader.SetSceneLoadFrames(3);
+  auto scene = loader.LoadSceneAsync("Scenes/Extra", LoadSceneMode::Additive);
+  auto material = loader.LoadAssetAsync<Material>("Glow");
+  Step();
+  EXPECT_TRUE(material.IsDone());
+  EXPECT_FALSE(scene.IsDone());
+  Step();
+  EXPECT_FALSE(scene.IsDone());
+  Step();
+  EXPECT_TRUE(scene.IsDone());
+  EXPECT_EQ(scene.Status(), AsyncOperationStatus::Succeeded);
+}
+
 TEST_F(AssetLoaderTest, AHeldBackSceneWaitsForActivate) {
   auto handle = loader.LoadSceneAsync("Scenes/Main", LoadSceneMode::Single, false);
   Step();

@@ -346,6 +346,23 @@ TEST(RealTimeRuntime, SleepsToTheTargetRateAndCountsTheTimeThatPassed) {
   EXPECT_NEAR(Time::UnscaledTimeAsDouble() - before, 0.25, 1e-6);
 }
 
+// Lower bounds only, as above.
+TEST(RealTimeRuntime, TheTargetFrameRateReplacesTheFrameTimeOfTheOptions) {
+  {
+    Runtime headless;
+    Runtime::SetTargetFrameRate(10);
+    headless.Step();
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 1.0f / 60.0f) << "headless runs keep their fixed frame time";
+    EXPECT_THROW(Runtime::SetTargetFrameRate(-1), std::invalid_argument);
+  }
+  Runtime runtime(RuntimeOptions{.frameDeltaTime = 0.001f, .realTime = true});
+  EXPECT_EQ(Runtime::TargetFrameRate(), 0) << "a new runtime starts from its options";
+  Runtime::SetTargetFrameRate(50);
+  const std::int64_t frames = runtime.RunFor(0.1);
+  EXPECT_LE(frames, 6);
+  EXPECT_GE(Time::UnscaledDeltaTime(), 0.02f - 1e-4f);
+}
+
 // ---- delayed calls ----
 
 class Host : public Component {};

@@ -1,6 +1,7 @@
 // Scenes: loading that replaces or adds, unloading, survivors, and searches.
 #include <gmock/gmock.h>
 
+#include "engine/routine.h"
 #include "engine/scene_manager.h"
 #include "engine_fixture.h"
 
@@ -62,6 +63,59 @@ TEST_F(SceneTest, UnloadDestroysTheSceneAndMovesTheActiveScene) {
   EXPECT_TRUE(second);
   // New objects go to the active scene.
   EXPECT_EQ(SceneObject::Create("New")->scene().Name(), "Second");
+}
+
+// Awaits an unload and notes the frame in which it resumed and whether the scene's object was
+// gone by then.
+class UnloadWaiter : public Component {
+ public:
+  std::int64_t resumedIn = -1;
+  bool objectGone = false;
+  void Wait(std::shared_ptr<AsyncOperation> unload, Ref<SceneObject> object) {
+    StartRoutine(Await(std::move(unload), std::move(object)));
+  }
+
+ private:
+  Routine Await(std::shared_ptr<AsyncOperation> unload, Ref<SceneObject> object) {
+    co_await unload;
+    resumedIn = Time::FrameCount();
+    objectGone = !object;
+  }
+};
+
+TEST_F(SceneTest, AnAsyncUnloadCompletesInTheFrameAfterItsObjectsAreGone) {
+  auto kept = LoadWithObject("Kept", LoadSceneMode::Single);
+  auto doomed = LoadWithObject("Doomed", LoadSceneMode::Additive);
+  auto waiter = SceneObject::Create("Waiter")->AddComponent<UnloadWaiter>();
+  SceneManager::DontDestroyOnLoad(waiter->sceneObject());
+  Step();  // frame 1
+  std::int64_t raisedIn = -1;
+  bool goneWhenRaised = false;
+  auto unload = SceneManager::UnloadSceneAsync(*SceneManager::GetSceneByName("Doomed"));
+  unload->completed.Add([&](AsyncOperation&) {
+    raisedIn = Time::FrameCount();
+    goneWhenRaised = !doomed;
+  });
+  waiter->Wait(unload, doomed);
+  EXPECT_THAT(LoadedNames(), ElementsAre("Kept")) << "the scene stops being loaded at once";
+  EXPECT_FALSE(unload->IsDone());
+
+  Step();  // frame 2: the request was made between frames, so its objects go at the end of this one
+  EXPECT_FALSE(unload->IsDone());
+  EXPECT_FALSE(doomed);
+  Step();  // frame 3
+  EXPECT_TRUE(unload->IsDone());
+  EXPECT_EQ(raisedIn, 3);
+  EXPECT_TRUE(goneWhenRaised);
+  EXPECT_EQ(waiter->resumedIn, 3) << "routines awaiting it resume in the frame it completes";
+  EXPECT_TRUE(waiter->objectGone);
+  EXPECT_TRUE(kept);
+
+  // The survivors' scene is never unloaded: its operation completes on the next frame.
+  auto survivors = SceneManager::UnloadSceneAsync(SceneManager::SurvivorScene());
+  Step();
+  EXPECT_TRUE(survivors->IsDone());
+  EXPECT_TRUE(waiter);
 }
 
 TEST_F(SceneTest, SurvivorsStayAcrossSceneChangesAndAreFound) {

@@ -172,6 +172,21 @@ TEST_F(WebRequestTest, AStalledServerEndsInTheTimeOutWhileFramesGoOn) {
   server.Release();
 }
 
+TEST_F(WebRequestTest, WaitingForTransfersReturnsOnceOneHasFinished) {
+  WebRequest::WaitForTransfers(5);  // none in flight: at once
+  auto stalled = WebRequest::Get(server.Url("/stall"));
+  WebRequest::WaitForTransfers(0.05);
+  EXPECT_FALSE(stalled->IsDone()) << "the wait ends with its time";
+  server.Release();
+  const auto start = std::chrono::steady_clock::now();
+  WebRequest::WaitForTransfers(30);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25)) << "it returned as the answer came";
+  EXPECT_FALSE(stalled->IsDone()) << "callbacks and results wait for the next poll";
+  WebRequest::PollAll();
+  EXPECT_TRUE(stalled->Succeeded());
+  EXPECT_EQ(stalled->Text(), "released");
+}
+
 TEST_F(WebRequestTest, TwentyRequestsInFlightAllCompleteOverReusedConnections) {
   auto host = SceneObject::Create("Host")->AddComponent<Host>();
   int calledBack = 0;

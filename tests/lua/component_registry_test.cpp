@@ -22,7 +22,7 @@ using ComponentRegistryTest = Korvel::Testing::LuaRuntimeTest;
 const std::set<std::string> kNotAuthorable = {
     "Engine.Component",   "Engine.Renderer",  "Engine.Collider",   "Engine.Graphic",
     "Engine.TextGraphic", "Engine.Selectable", "Engine.TextInput", "Engine.Transform",
-    "Korvel.LuaManager",  "Korvel.NetworkManager", "Korvel.MVVM.ViewWatcher",
+    "Korvel.LuaManager",  "Korvel.NetworkManager", "Korvel.MVVM.ViewWatcher", "Korvel.LaunchTarget",
 };
 // Authorable components that scripts do not see.
 const std::set<std::string> kNotBound = {

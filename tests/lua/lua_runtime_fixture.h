@@ -28,8 +28,29 @@ class MemoryLoader : public LuaLoader {
   }
 };
 
-class LuaRuntimeTest : public ::testing::Test {
+// Runs code in the environment of the current LuaManager: the script helpers of the fixture
+// below, for fixtures that make their world their own way.
+struct ScriptCalls {
+  static LuaEnvironment& Env() { return *LuaManager::Instance()->LuaEnv(); }
+  static void Run(const std::string& code) { Env().DoString(code, "test"); }
+  template <typename T>
+  static T Global(const std::string& name) {
+    return Env().Global().Get<T>(name);
+  }
+  // The Lua error `code` raises, or "no error".
+  static std::string ErrorOf(const std::string& code) {
+    try {
+      Run(code);
+    } catch (const LuaBind::LuaError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+};
+
+class LuaRuntimeTest : public ::testing::Test, protected ScriptCalls {
  protected:
+  using ScriptCalls::Run;  // not the test's own Run
   void SetUp() override {
     InstallSystem();
     Engine::Console::ClearEntries();
@@ -48,20 +69,6 @@ class LuaRuntimeTest : public ::testing::Test {
   }
   void Steps(int frames) {
     for (int n = 0; n < frames; ++n) runtime->Step();
-  }
-  LuaEnvironment& Env() { return *manager->LuaEnv(); }
-  void Run(const std::string& code) { Env().DoString(code, "test"); }
-  template <typename T>
-  T Global(const std::string& name) {
-    return Env().Global().Get<T>(name);
-  }
-  std::string ErrorOf(const std::string& code) {
-    try {
-      Run(code);
-    } catch (const LuaBind::LuaError& error) {
-      return error.what();
-    }
-    return "no error";
   }
   // Every console error entry so far, joined by newlines.
   static std::string ConsoleErrors() {

@@ -1,10 +1,12 @@
 #include "core/launch/install.h"
 
+#include "analytics/analytics_bind.h"
 #include "assets/assets_bind.h"
 #include "audio/audio_bind.h"
 #include "audio/audio_settings.h"
 #include "battle/field/battle_bind.h"
 #include "core/core_bind.h"
+#include "lua/bind/component_class.h"
 #include "locale/locale_bind.h"
 #include "lua/bind/engine_bind.h"
 #include "lua/lua_bind.h"
@@ -13,10 +15,14 @@
 #include "mvvm/mvvm_bind.h"
 #include "network/network_bind.h"
 #include "package/package_bind.h"
+#include "package/update/package_update_bind.h"
 #include "ui/scroll/scroll_bind.h"
 #include "ui/ui_bind.h"
 
 namespace Korvel {
+
+void DeclareGameLauncher(LuaBind::ComponentTarget target);  // game_launcher_bind.cpp
+
 namespace {
 
 void BindSystem(lua_State* L) {
@@ -32,6 +38,9 @@ void BindSystem(lua_State* L) {
   Locale::BindLocale(L);
   MVVM::BindMvvm(L);
   BindScroll(L);
+  Package::BindPackageUpdate(L);
+  BindAnalytics(L);
+  DeclareGameLauncher(LuaBind::ComponentTarget::Lua(L));
 }
 
 }  // namespace
@@ -49,6 +58,8 @@ void InstallSystem() {
   Locale::RegisterLocaleComponents();
   MVVM::RegisterMvvmComponents();
   RegisterScrollComponents();
+  RegisterAnalyticsComponents();
+  DeclareGameLauncher(LuaBind::ComponentTarget::Registry());
   Audio::AudioSettings::RunChunk = Audio::RunSettingsChunk;
   LuaManager::AddEnvironmentSetup([](LuaEnvironment& environment) { BindSystem(environment.L()); });
 }

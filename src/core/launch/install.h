@@ -1,5 +1,5 @@
-// The top of the system: what a program does once to carry all of it. Later the launch
-// sequence joins it here. Main thread only.
+// The top of the system: what a program does once to carry all of it, beside the launch
+// sequence (game_launcher.h) that runs it. Main thread only.
 #pragma once
 
 namespace Korvel {

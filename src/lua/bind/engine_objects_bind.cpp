@@ -7,6 +7,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/rect_transform.h"
+#include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/scene_object.h"
 #include "engine/transform.h"
@@ -83,6 +84,19 @@ void BindEngineObjects(lua_State* L) {
         return name ? c.IsInvoking(*name) : c.IsInvoking();
       })
       .Method("StopAllCoroutines", &Component::StopAllRoutines);
+
+  // A started routine, as the system's routine operations hand it back to scripts.
+  Enum<RoutineStatus>(L, "Engine.RoutineStatus")
+      .Value("Waiting", RoutineStatus::Waiting)
+      .Value("Running", RoutineStatus::Running)
+      .Value("Done", RoutineStatus::Done)
+      .Value("Stopped", RoutineStatus::Stopped)
+      .Value("Failed", RoutineStatus::Failed);
+  Class<RoutineHandle>(L, "Engine.RoutineHandle")
+      .Value()
+      .Property("Status", &RoutineHandle::Status)
+      .Property("IsRunning", &RoutineHandle::IsRunning)
+      .Method("Stop", &RoutineHandle::Stop);
 
   Class<Transform>(L, "Engine.Transform")
       .Base<Component>()

@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "engine/console.h"
+#include "engine/font.h"
 #include "engine/platform.h"
 #include "engine/preferences.h"
 #include "engine/random.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/scene_manager.h"
 #include "engine/system_language.h"
@@ -50,8 +52,15 @@ void BindEngineServices(lua_State* L) {
       .StaticProperty("persistentDataPath", [] { return Platform::DataDirectory().string(); })
       .StaticProperty("deviceUniqueIdentifier", &Platform::DeviceId)
       .StaticProperty("systemLanguage", &Platform::GetSystemLanguage, &Platform::SetSystemLanguage)
+      .StaticProperty("targetFrameRate", &Runtime::TargetFrameRate, &Runtime::SetTargetFrameRate)
       .Static("Quit", &Platform::RequestQuit)
       .Static("OpenURL", &Platform::OpenURL);
+  Class<Font>(L, "Engine.Font")
+      .ReadOnly("name", &Font::name)
+      .ReadOnly("characterCount", &Font::characterCount)
+      .ReadOnly("textureWidth", &Font::textureWidth)
+      .ReadOnly("textureHeight", &Font::textureHeight)
+      .StaticEvent("textureRebuilt", &Font::textureRebuilt);
   Class<ConsoleTag>(L, "Engine.Debug")
       .Static("Log", [](std::string_view text) { Console::Log(text); })
       .Static("LogWarning", [](std::string_view text) { Console::Warning(text); })
