@@ -1,8 +1,10 @@
-// korvel run end to end: the real program with its embedded content server on loopback, on the
-// build's demo content — every launch stage in order, the content version moved up by the
-// update, the battle's digest equal to korvel battle's for the same chapter and seed; a second
-// run on the same data directory extracts and downloads nothing; a script error ends the run
-// with exit 1 and its message.
+// korvel run end to end: the real program with its embedded content server and game server on
+// loopback, on the build's demo content — every launch stage in order, the content version
+// moved up by the update, the battle's digest equal to korvel battle's for the same chapter,
+// seed and plan, and the server's verdict "verified"; a tampered claim is "rejected"; a second
+// run on the same data directory extracts and downloads nothing; a restart after the login
+// launches again and ends in the same summary; a script error ends the run with exit 1 and
+// its message.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -46,9 +48,12 @@ class KorvelRunTest : public ::testing::Test {
     return Json::parse(ReadText(dir_.Path() / "summary.json"));
   }
 
-  std::string BattleDigest(int chapter, int seed) {
-    const ToolRun battle = RunKorvel("battle --events all --chapter " + std::to_string(chapter) + " --seed " +
-                                         std::to_string(seed) + " --report battle.json",
+  // The digest korvel battle gives the same battle (the game's report, like the server's
+  // replay, leaves the event list out).
+  std::string BattleDigest(int chapter, int seed, const std::string& plan = "") {
+    const ToolRun battle = RunKorvel("battle --events none --chapter " + std::to_string(chapter) + " --seed " +
+                                         std::to_string(seed) + (plan.empty() ? "" : " --plan " + plan) +
+                                         " --report battle.json",
                                      dir_);
     EXPECT_EQ(battle.exitCode, 0) << battle.err;
     return Json::parse(ReadText(dir_.Path() / "battle.json"))["digest"].get<std::string>();
@@ -74,12 +79,53 @@ TEST_F(KorvelRunTest, TheGameLaunchesUpdatesPlaysAndQuitsWithTheSummary) {
   EXPECT_EQ(battle["digest"].get<std::string>(), BattleDigest(battle["chapter"].get<int>(), 3));
   EXPECT_GT(battle["logicFrames"].get<int>(), 0);
   EXPECT_GT(battle["speed"].get<double>(), 0);
+  EXPECT_EQ(summary["verdict"]["verdict"], "verified");
+  EXPECT_EQ(summary["verdict"]["serverDigest"], battle["digest"]);
 
   // The same summary for a reader on standard output; the updated content's news in the log.
   EXPECT_THAT(run.out, HasSubstr("content: 1.0.15 -> 1.0.16"));
   EXPECT_THAT(run.out, HasSubstr("digest " + battle["digest"].get<std::string>()));
   EXPECT_THAT(run.err, HasSubstr("main: news: "));
   EXPECT_THAT(run.err, HasSubstr("main: Quit"));
+}
+
+TEST_F(KorvelRunTest, ATamperedClaimIsRejectedNamingTheField) {
+  struct Case {
+    const char* tamper;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"gold", "gold "}, Case{"digest", "digest 0000"}}) {
+    const Json summary = Run(std::string("--tamper ") + c.tamper);
+    ASSERT_FALSE(summary.empty()) << c.tamper;
+    EXPECT_EQ(summary["verdict"]["verdict"], "rejected") << c.tamper;
+    EXPECT_THAT(summary["verdict"]["reason"].get<std::string>(), ::testing::StartsWith(c.reason)) << c.tamper;
+    // The server's own digest is the honest one.
+    EXPECT_EQ(summary["verdict"]["serverDigest"], summary["battle"]["digest"]) << c.tamper;
+  }
+}
+
+TEST_F(KorvelRunTest, ARestartAfterTheLoginLaunchesAgainAndEndsInTheSameSummary) {
+  const Json plain = Run("");
+  const Json restarted = Run("--restart-after-login");
+  ASSERT_FALSE(restarted.empty());
+  ASSERT_EQ(restarted["launches"].size(), 2u);
+  EXPECT_EQ(StageNames(restarted["launches"][0]).back(), "GameAppRestart");
+  std::vector<std::string> again = StageNames(restarted["launches"][1]);
+  // The second launch finds the data directory extracted and up to date.
+  EXPECT_THAT(again, ElementsAreArray(kFirstLaunch));
+  EXPECT_FALSE(restarted["launches"][1]["extracted"].get<bool>());
+  EXPECT_EQ(restarted["content"]["after"], "1.0.16");
+  EXPECT_EQ(restarted["battle"]["digest"], plain["battle"]["digest"]);
+  EXPECT_EQ(restarted["verdict"]["verdict"], "verified");
+}
+
+TEST_F(KorvelRunTest, APlanIsPlayedAsKorvelBattlePlaysIt) {
+  const std::string plan = std::string(KORVEL_DEMO_PLANS) + "/chapter102-win.plan.json";
+  const Json summary = Run("--chapter 102 --plan " + plan);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_EQ(summary["battle"]["chapter"], 102);
+  EXPECT_EQ(summary["battle"]["result"], "won");
+  EXPECT_EQ(summary["battle"]["digest"].get<std::string>(), BattleDigest(102, 0, plan));
 }
 
 TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownloads) {

@@ -52,7 +52,10 @@ std::shared_ptr<LaunchWatch> LaunchWatch::Install(std::FILE* progressOut) {
 void LaunchWatch::Note(const Engine::ConsoleEntry& entry) {
   const std::string_view text = WithoutTimeStamp(entry.text);
   std::lock_guard lock(mutex_);
-  if (entry.kind == Engine::ConsoleEntryKind::Error && !firstError_) firstError_ = std::string(text);
+  if (entry.kind == Engine::ConsoleEntryKind::Error && !firstError_ &&
+      text.find("stack traceback:") != std::string_view::npos) {
+    firstError_ = std::string(text);
+  }
   if (std::find(kStages.begin(), kStages.end(), text) == kStages.end()) return;
   const double now = Elapsed();
   if (text == "LoadMainSceneStart") {
@@ -110,7 +113,7 @@ std::vector<LaunchRecord> LaunchWatch::Launches() const {
   return launches_;
 }
 
-std::optional<std::string> LaunchWatch::FirstError() const {
+std::optional<std::string> LaunchWatch::FirstScriptError() const {
   std::lock_guard lock(mutex_);
   return firstError_;
 }

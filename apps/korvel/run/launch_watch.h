@@ -1,7 +1,7 @@
 // LaunchWatch: what korvel run sees of the launch from outside — the launcher's tracking lines
 // with the wall-clock time each came at (a restart begins another launch), the progress of
 // extraction and update (a bar on a terminal, plain lines otherwise), how many packages each
-// extraction copied, and the errors written to the console. It listens as the console's sink
+// extraction copied, and the script errors written to the console. It listens as the console's sink
 // (passing every entry on to standard error) and to PackageNotify's progress. Entries may come
 // from any thread; the rest is main-thread only.
 #pragma once
@@ -44,8 +44,10 @@ class LaunchWatch {
   void Note(const Engine::ConsoleEntry& entry);
 
   std::vector<LaunchRecord> Launches() const;
-  // The first error entry written, without a log line's time stamp.
-  std::optional<std::string> FirstError() const;
+  // The first script error written: an error entry that carries a Lua traceback (the bridge
+  // adds one to every Lua error that reaches the host), without a log line's time stamp. The
+  // game's native code writes error entries of its own that do not stop it.
+  std::optional<std::string> FirstScriptError() const;
   double Elapsed() const;
   // Seconds from the start of the run to `time`.
   double SecondsAt(std::chrono::steady_clock::time_point time) const;

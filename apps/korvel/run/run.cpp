@@ -5,7 +5,7 @@
 // verified by the game server, quit. By default it embeds the peers on loopback ports chosen
 // at run time: the content server of `korvel serve` on a newer version of the demo content
 // (so the update downloads) and the game server of `korvel gameserver` with the demo's
-// services. Prints a summary on standard output; the log goes to standard error. Built into
+// services (--offline: none). Prints a summary on standard output; the log goes to standard error. Built into
 // korvel-run (run_command.h).
 #include <unistd.h>
 
@@ -29,6 +29,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/web_request.h"
+#include "gameserver/demo_server.h"
 #include "lua/lua_environment.h"
 #include "lua/lua_manager.h"
 #include "package/package_config.h"
@@ -39,6 +40,7 @@
 #include "run/summary.h"
 #include "run_command.h"
 #include "serve/content_server.h"
+#include "sibling_program.h"
 
 namespace korvel_cli {
 namespace {
@@ -61,6 +63,7 @@ struct RunOptions {
   std::string summaryJson;
   std::string tamper;
   bool restartAfterLogin = false;
+  bool offline = false;
 };
 
 // A data directory of its own for one run, removed with it.
@@ -140,7 +143,20 @@ int RunGame(const RunOptions& options) {
     const std::string address = "127.0.0.1:" + std::to_string(contentServer->Port());
     AnalyticsMgr::serverList = {address, address};
   }
+  std::unique_ptr<Korvel::GameServer::DemoServer> gameServer;
   RunHost::Server = options.server;
+  if (RunHost::Server.empty() && !options.offline) {
+    Korvel::GameServer::DemoServerOptions serve;
+    serve.content = options.content;
+    serve.battleProgram = SiblingProgram("korvel");
+    try {
+      gameServer = std::make_unique<Korvel::GameServer::DemoServer>(std::move(serve));
+    } catch (const std::runtime_error& error) {
+      throw CommandError(std::string("the game server did not start: ") + error.what());
+    }
+    RunHost::Server = "127.0.0.1:" + std::to_string(gameServer->Port());
+    Korvel::Log::Infof("run: game server (demo services) on {0}", RunHost::Server);
+  }
   if (RunHost::Server.empty()) Korvel::Log::Info("run: no game server; the scripts play offline");
   PackageConfig::ApiUrl = apiUrl;
 
@@ -164,7 +180,7 @@ int RunGame(const RunOptions& options) {
   while (!Engine::Platform::QuitRequested()) {
     runtime.Step();
     if (const auto& failed = RunHost::Failure()) failure = *failed;
-    else if (const auto error = watch->FirstError()) failure = *error;
+    else if (const auto error = watch->FirstScriptError()) failure = *error;
     if (failure) break;
     if (Engine::Time::UnscaledTimeAsDouble() > options.maxGameSeconds) {
       failure = Korvel::Format("the game did not quit within {0} s of game time", options.maxGameSeconds);
@@ -174,6 +190,7 @@ int RunGame(const RunOptions& options) {
     Engine::WebRequest::WaitForTransfers(0.05);
   }
   runtime.Quit();
+  if (gameServer) gameServer->Stop();
   if (!failure) failure = RunHost::Failure();
   if (failure) throw CommandError(*failure);
 
@@ -210,6 +227,8 @@ CommandRegistration registration{
       app.add_option("--chapter", options->chapter, "Chapter to play (default: the first the server lists)");
       app.add_option("--seed", options->seed, "Seed of the battle")->capture_default_str();
       auto* plan = app.add_option("--plan", options->plan, "The player's actions: a plan file as korvel battle takes it");
+      app.add_flag("--offline", options->offline, "Play without a game server: no login, nothing verified")
+          ->excludes(app.get_option("--server"));
       app.add_flag("--auto", options->automatic, "Let the automatic player play the battle")->excludes(plan);
       app.add_flag("--realtime", options->realtime, "Pace the frames at 60 a second instead of running at full speed");
       app.add_option("--max-game-seconds", options->maxGameSeconds, "Game time after which a run that has not quit fails")

@@ -1,11 +1,11 @@
 #include "battle/sim/battle_sim_bind.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "battle/field/battle_controller.h"
 #include "battle/field/map_controller.h"
+#include "battle/sim/battle_plan.h"
 #include "battle/sim/battle_session.h"
 #include "lua/bind/class.h"
 
@@ -28,13 +28,16 @@ const char* StageName(BattleSession::Stage stage) {
 }
 
 // The game keeps its own scenes: the battle scene comes in beside them and goes with Close.
+// Its report leaves the event list out, as the game server's replay does (korvel battle
+// --events none), so both digests are of the same document.
 // `plan` is a plan's JSON text ("" for none); `autoPlay` lets the automatic player play.
 std::shared_ptr<BattleSession> OpenInGame(std::int32_t chapter, std::uint32_t seed, const std::string& plan,
                                           bool autoPlay) {
-  if (!plan.empty() || autoPlay) throw std::invalid_argument("this build plays battles without a player's inputs");
   BattleRunOptions options;
+  if (!plan.empty()) options.plan = ReadBattlePlan(plan);
+  options.autoPlay = autoPlay;
   options.seed = seed;
-  options.events = true;
+  options.events = false;
   return BattleSession::Open(chapter, options, Engine::LoadSceneMode::Additive);
 }
 

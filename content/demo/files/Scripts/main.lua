@@ -14,6 +14,7 @@ end
 
 function main.Quit()
   Korvel.Log.Info("main: Quit")
+  flow.Stop()
 end
 
 return main

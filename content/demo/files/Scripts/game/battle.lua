@@ -2,7 +2,7 @@
 -- battle played through Battle.BattleSession (by the plan's actions or the automatic player,
 -- through the same calls a player's taps make), the HUD's fields kept up to date each frame,
 -- and the result screen. Gives back the battle's report (its digest as korvel battle
--- computes it) and its JSON text.
+-- computes it) and its JSON text; the result screen stays open.
 local cjson = require('cjson')
 local tasks = require('game.tasks')
 local views = require('game.views')
@@ -14,16 +14,26 @@ local kLoadSeconds = 60
 local kHealthy = Engine.Color(0.3, 0.9, 0.4, 1)
 local kHurt = Engine.Color(0.95, 0.3, 0.25, 1)
 
-local function show(hud, session, fullBlood)
+-- Pushes what changed since the last frame to the HUD's model: its watchers redraw only then.
+local function show(hud, shown, session, fullBlood)
   local controller = session.Controller
   local model = hud.instance.model
   local gold = math.floor(controller.KillGoldTotal)
-  model.gold = gold
-  model.wave = { controller.CurrentWave, session.Waves }
-  local health = fullBlood > 0 and controller.CrystalBlood / fullBlood or 0
-  model.crystalHealth = health
-  model.crystalColor = health > 0.5 and kHealthy or kHurt
-  for name, cost in pairs(kCardCosts) do hud.instance:SetCard(name, gold >= cost, cost) end
+  if gold ~= shown.gold then
+    shown.gold = gold
+    model.gold = gold
+    for name, cost in pairs(kCardCosts) do hud.instance:SetCard(name, gold >= cost, cost) end
+  end
+  if controller.CurrentWave ~= shown.wave then
+    shown.wave = controller.CurrentWave
+    model.wave = { controller.CurrentWave, session.Waves }
+  end
+  if controller.CrystalBlood ~= shown.blood then
+    shown.blood = controller.CrystalBlood
+    local health = fullBlood > 0 and math.max(0, controller.CrystalBlood) / fullBlood or 0
+    model.crystalHealth = health
+    model.crystalColor = health > 0.5 and kHealthy or kHurt
+  end
 end
 
 -- Plays chapter `chapter` with `seed`; `plan` is the plan's JSON text ('' for none), `auto`
@@ -36,8 +46,9 @@ function battle.Play(chapter, seed, plan, auto, marks)
   if session.Stage == 'failed' then error('the battle did not start: ' .. session.Fault) end
   marks('battleStarted')
   local fullBlood = session.Controller.CrystalBlood
+  local shown = {}
   tasks.WaitUntil(function()
-    if session.Started and session.Stage ~= 'failed' then show(hud, session, fullBlood) end
+    if session.Stage ~= 'failed' then show(hud, shown, session, fullBlood) end
     return session.Finished or session.Stage == 'failed'
   end)
   marks('battleFinished')
@@ -50,7 +61,7 @@ function battle.Play(chapter, seed, plan, auto, marks)
   Korvel.Log.Info(string.format('battle: chapter %d %s after %d logic frames, digest %s', chapter, report.result,
                                 math.floor(report.logicFrames), report.digest))
   session:Close()
-  return report, text, hud
+  return report, text
 end
 
 return battle

@@ -89,7 +89,7 @@ local function pickChapter(menu, list)
   screen.instance:ScrollToChapter(index)
   tasks.WaitFrames(2)
   local row = screen.root:GetComponentInChildren(Korvel.OptimizedScrollView):GetRow(index - 1)
-  tasks.WaitUntil(function() return picked ~= nil end, tap(Korvel.Util.GetFullPath(row), 'the tap on chapter ' .. index))
+  tasks.WaitUntil(function() return picked ~= nil end, tap(row, 'the tap on chapter ' .. index))
   views.Close(screen)
   return list[picked]
 end
@@ -129,6 +129,7 @@ function flow.Play()
   if news then Korvel.Log.Info('main: news: ' .. news:gsub('%s+$', '')) end
 
   local net = connect()
+  flow.net = net
   if net then
     mark('login')
     login(net, menu)
@@ -146,7 +147,7 @@ function flow.Play()
   local chapter = pickChapter(menu, chapters(net))
   mark('battleLoading')
   local seed, plan = hostOr('Seed', 0), hostOr('Plan', '')
-  local result, text, hud = battle.Play(chapter.id, seed, plan, hostOr('Auto', false), mark)
+  local result, text = battle.Play(chapter.id, seed, plan, hostOr('Auto', false), mark)
   report('battle', text)
   if net then
     mark('verify')
@@ -154,10 +155,17 @@ function flow.Play()
   end
   mark('resultScreen')
   tasks.WaitSeconds(kResultSeconds)
-  views.Close(hud)
-  if net then net:Close() end
+  flow.Stop()
   mark('quit')
   Korvel.GameApp.Instance:Quit()
+end
+
+-- The game is going (a restart or a quit): the screens and the connection let go of the
+-- scripts' functions.
+function flow.Stop()
+  views.CloseAll()
+  if flow.net then flow.net:Close() end
+  flow.net = nil
 end
 
 function flow.Start()

@@ -6,6 +6,8 @@ local tasks = require('game.tasks')
 
 local views = {}
 
+local open = {}
+
 function views.Open(name)
   local handle = AddressableManager.LoadPrefabAsync('Views/' .. name)
   tasks.WaitUntil(function() return handle.IsDone end)
@@ -13,6 +15,7 @@ function views.Open(name)
     error('Views/' .. name .. ' did not load: ' .. handle.OperationException)
   end
   local screen = { name = name, root = handle.Result, handle = handle }
+  open[screen] = true
   local behaviour = screen.root:GetComponent(Korvel.LuaBehaviour)
   if behaviour then
     tasks.WaitUntil(function() return behaviour.ScriptInstance ~= nil end)
@@ -22,13 +25,29 @@ function views.Open(name)
 end
 
 function views.Close(screen)
-  if screen and not Engine.Object.IsNull(screen.root) then screen.handle:Release() end
+  if screen == nil then return end
+  open[screen] = nil
+  if not Engine.Object.IsNull(screen.root) then screen.handle:Release() end
 end
 
--- Taps the widget at `path` (from a screen's root: 'MainMenu/Play') as the player would; the
--- tap lands in one of the next frames.
-function views.Tap(path)
-  Engine.InputDriver.Click(path)
+-- Destroys every open screen now, with the functions its watchers hold: before the Lua
+-- environment goes (a restart, a quit), nothing native may keep hold of them.
+function views.CloseAll()
+  for screen in pairs(open) do
+    open[screen] = nil
+    if not Engine.Object.IsNull(screen.root) then Engine.Object.DestroyImmediate(screen.root) end
+  end
+end
+
+-- Taps the widget at `target` as the player would: a path from a screen's root
+-- ('MainMenu/Play'), or a widget's RectTransform (rows of a list share their names). The tap
+-- lands in one of the next frames.
+function views.Tap(target)
+  if type(target) == 'string' then
+    Engine.InputDriver.Click(target)
+  else
+    Engine.InputDriver.Click(Engine.RectTransformUtility.WorldToScreenPoint(nil, target.position))
+  end
 end
 
 return views
