@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "analytics/analytics_mgr.h"
+#include "builtin_content.h"
 #include "command.h"
 #include "core/log.h"
 #include "demo_components.h"
@@ -163,15 +164,8 @@ int RunGame(const RunOptions& options) {
   Engine::RuntimeOptions frames;
   frames.realTime = options.realtime;
   Engine::Runtime runtime(frames);
-  Engine::Platform::SetBuiltinDirectory(options.content);
   Engine::Platform::SetDataDirectory(data);
-  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
-  loader.SetContentRoot(options.content);
-  try {
-    loader.Catalog();
-  } catch (const Engine::CatalogError& error) {
-    throw CommandError(error.what());
-  }
+  Engine::AssetLoader& loader = OpenBuiltinContent(options.content);
   Korvel::Log::Infof("run: data directory {0}", data.string());
 
   watch->LaunchSceneRequested();
