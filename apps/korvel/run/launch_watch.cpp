@@ -41,7 +41,11 @@ LaunchWatch::LaunchWatch(std::FILE* progressOut)
 std::shared_ptr<LaunchWatch> LaunchWatch::Install(std::FILE* progressOut) {
   std::shared_ptr<LaunchWatch> watch(new LaunchWatch(progressOut));
   Engine::Console::SetSink([watch, print = Engine::Console::StandardErrorSink()](const Engine::ConsoleEntry& entry) {
+    // A log line takes the bar's place, and the bar comes back under it.
+    const bool bar = watch->BarShown();
+    if (bar) watch->ClearBar();
     print(entry);
+    if (bar) watch->DrawBar();
     watch->Note(entry);
   });
   Korvel::Package::PackageNotify::OnProgressChanged.Add(
@@ -97,15 +101,43 @@ void LaunchWatch::OnProgress(float progress) {
   }
   const int percent = std::clamp(static_cast<int>(std::lround((progress - base) / kProgressTotal * 100)), 0, 100);
   if (terminal_) {
-    const int filled = percent * kBarWidth / 100;
-    std::fprintf(progressOut_, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, '.').c_str(), percent);
-    if (percent == 100) std::fputc('\n', progressOut_);
+    {
+      std::lock_guard lock(mutex_);
+      barPercent_ = percent;
+    }
+    DrawBar();
+    if (percent == 100) {
+      std::fputc('\n', progressOut_);
+      std::lock_guard lock(mutex_);
+      barPercent_ = -1;
+    }
   } else if (percent != shownPercent_) {
     std::fprintf(progressOut_, "run: progress %d%%\n", percent);
   }
   std::fflush(progressOut_);
   shownPercent_ = percent;
+}
+
+bool LaunchWatch::BarShown() const {
+  std::lock_guard lock(mutex_);
+  return barPercent_ >= 0;
+}
+
+void LaunchWatch::ClearBar() const {
+  std::fputs("\r\033[K", progressOut_);
+}
+
+void LaunchWatch::DrawBar() const {
+  int percent = 0;
+  {
+    std::lock_guard lock(mutex_);
+    percent = barPercent_;
+  }
+  if (percent < 0) return;
+  const int filled = percent * kBarWidth / 100;
+  std::fprintf(progressOut_, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+               std::string(kBarWidth - filled, '.').c_str(), percent);
+  std::fflush(progressOut_);
 }
 
 std::vector<LaunchRecord> LaunchWatch::Launches() const {

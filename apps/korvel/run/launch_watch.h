@@ -49,6 +49,11 @@ class LaunchWatch {
   // game's native code writes error entries of its own that do not stop it.
   std::optional<std::string> FirstScriptError() const;
   double Elapsed() const;
+  // The progress bar, on a terminal: whether one is showing, and taking it off and putting it
+  // back around a log line.
+  bool BarShown() const;
+  void ClearBar() const;
+  void DrawBar() const;
   // Seconds from the start of the run to `time`.
   double SecondsAt(std::chrono::steady_clock::time_point time) const;
 
@@ -69,6 +74,7 @@ class LaunchWatch {
   float firstExtractionStep_ = 0;
   float progressBase_ = 0;
   int shownPercent_ = -1;  // main thread only
+  int barPercent_ = -1;     // the bar showing; -1 for none
 };
 
 }  // namespace korvel_run
