@@ -103,6 +103,13 @@ std::string ContentVersion(const std::filesystem::path& root) {
   }
 }
 
+// "host:port" of an http URL ("http://127.0.0.1:8080/v1" gives "127.0.0.1:8080").
+std::string HostAndPort(const std::string& url) {
+  std::string rest = url;
+  if (const auto scheme = rest.find("://"); scheme != std::string::npos) rest = rest.substr(scheme + 3);
+  return rest.substr(0, rest.find('/'));
+}
+
 // While a script waits on the game server, frames wait a little for it too, instead of
 // spinning through game time.
 constexpr double kNetworkWaitSeconds = 0.0005;
@@ -140,10 +147,12 @@ int RunGame(const RunOptions& options) {
     }
     apiUrl = contentServer->BaseUrl();
     Korvel::Log::Infof("run: content server (content {0}) on {1}", ContentVersion(options.updateRoot), apiUrl);
-    PackageConfig::ContentUrl = apiUrl + "/";
-    const std::string address = "127.0.0.1:" + std::to_string(contentServer->Port());
-    AnalyticsMgr::serverList = {address, address};
   }
+  // One server answers the version service, serves the packages and takes analytics, as
+  // korvel serve does.
+  PackageConfig::ContentUrl = apiUrl + "/";
+  const std::string address = HostAndPort(apiUrl);
+  AnalyticsMgr::serverList = {address, address};
   std::unique_ptr<Korvel::GameServer::DemoServer> gameServer;
   RunHost::Server = options.server;
   if (RunHost::Server.empty() && !options.offline) {
@@ -216,7 +225,8 @@ CommandRegistration registration{
           ->capture_default_str();
       app.add_option("--data-dir", options->dataDir, "The data directory (default: a fresh temporary one)");
       app.add_option("--api-url", options->apiUrl,
-                     "Base URL of a running content server and version service, instead of the embedded one");
+                     "Base URL of a running korvel serve (version service, packages, analytics), instead of the "
+                     "embedded one");
       app.add_option("--server", options->server, "HOST:PORT of a running game server, instead of the embedded one");
       app.add_option("--chapter", options->chapter, "Chapter to play (default: the first the server lists)");
       app.add_option("--seed", options->seed, "Seed of the battle")->capture_default_str();

@@ -54,6 +54,11 @@ std::string Fixed(double value, int places) {
   return text;
 }
 
+// "1 package", "10 packages".
+std::string Count(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string StageLine(const Json& stage) {
   char line[128];
   std::snprintf(line, sizeof line, "  %-24s %9.1f ms  (at %.1f ms)\n", stage["stage"].get<std::string>().c_str(),
@@ -106,7 +111,7 @@ std::string SummaryText(const Json& summary) {
   for (std::size_t i = 0; i < launches.size(); ++i) {
     const Json& launch = launches[i];
     out << "launch " << i + 1 << ":";
-    if (launch["extracted"].get<bool>()) out << " extracted " << launch["extractedPackages"].get<int>() << " packages";
+    if (launch["extracted"].get<bool>()) out << " extracted " << Count(launch["extractedPackages"].get<int>(), "package");
     else out << " no extraction (the data directory is up to date)";
     out << "\n";
     for (const Json& stage : launch["stages"]) out << StageLine(stage);
@@ -116,7 +121,7 @@ std::string SummaryText(const Json& summary) {
   const Json& content = summary["content"];
   out << "content: " << content["before"].get<std::string>() << " -> " << content["after"].get<std::string>();
   const int downloaded = content["downloadedPackages"].get<int>();
-  out << (downloaded > 0 ? ", downloaded " + std::to_string(downloaded) + " packages" : ", nothing downloaded") << "\n";
+  out << (downloaded > 0 ? ", downloaded " + Count(downloaded, "package") : ", nothing downloaded") << "\n";
   if (summary.contains("player")) out << "player: " << summary["player"].get<std::string>() << "\n";
   if (summary.contains("battle")) {
     const Json& battle = summary["battle"];
