@@ -183,7 +183,7 @@ TEST_F(BattleCommandTest, EveryDemoPlanEndsAsItsFileExpects) {
     EXPECT_EQ(report["player"]["mode"], "plan");
     results[chapter].insert(report["result"].get<std::string>() == "won" ? "won" : "not won");
   }
-  for (const int chapter : {101, 102, 103, 104}) {
+  for (const int chapter : {101, 102, 103, 104, 105}) {
     EXPECT_EQ(results[chapter], (std::set<std::string>{"won", "not won"})) << "a winning and a losing plan for " << chapter;
   }
 }

@@ -201,7 +201,8 @@ BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter,
   record_->battle = battle_;
   Watch();
   if (options_.plan || options_.autoPlay) {
-    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, options_.gold);
+    const std::int32_t gold = options_.gold.value_or(options_.plan && options_.plan->gold ? *options_.plan->gold : 100);
+    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, gold);
     Play();
   }
   if (options_.trace) StartTrace();
