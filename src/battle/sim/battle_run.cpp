@@ -367,7 +367,8 @@ void BattleRun::Watch() {
     stats.towerId = tower.TowerId;
     stats.level = tower.TowerLv;
     stats.cell = tower.PosXY;
-    stats.placedFrame = record.Frame();
+    // The first logic frame it stands in: towers come between logic frames.
+    stats.placedFrame = record.Frame() + 1;
     record.towers.push_back(stats);
     record.report.Event(record.Frame(), "towerSet",
                         {{"tower", name}, {"TowerId", tower.TowerId}, {"level", tower.TowerLv},
@@ -379,7 +380,7 @@ void BattleRun::Watch() {
   journal.TowerRemoved.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower) {
     Record::TowerStats* stats = record.Tower(&tower);
     record.report.Event(record.Frame(), "towerRemoved", {{"tower", stats ? Json(stats->name) : Json(nullptr)}});
-    if (stats) stats->removedFrame = record.Frame();
+    if (stats) stats->removedFrame = record.Frame() + 1;
   }));
   journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
     Record::TowerStats* stats = record.Tower(&tower);
