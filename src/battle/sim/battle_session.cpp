@@ -353,7 +353,8 @@ void BattleSession::Begin() {
   if (options_.plan || options_.autoPlay) {
     BattleUpdate* driver = BattleUpdate::Instance.Get();
     if (driver == nullptr) throw BattleStageError("the battle scene has no BattleUpdate");
-    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, options_.gold);
+    const std::int32_t gold = options_.gold.value_or(options_.plan && options_.plan->gold ? *options_.plan->gold : 100);
+    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, gold);
     Play();
   }
   if (options_.trace) StartTrace();
@@ -518,7 +519,8 @@ void BattleSession::Watch() {
     stats.towerId = tower.TowerId;
     stats.level = tower.TowerLv;
     stats.cell = tower.PosXY;
-    stats.placedFrame = record.Frame();
+    // The first logic frame it stands in: towers come between logic frames.
+    stats.placedFrame = record.Frame() + 1;
     record.towers.push_back(stats);
     record.report.Event(record.Frame(), "towerSet",
                         {{"tower", name}, {"TowerId", tower.TowerId}, {"level", tower.TowerLv},
@@ -530,7 +532,7 @@ void BattleSession::Watch() {
   journal.TowerRemoved.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower) {
     Record::TowerStats* stats = record.Tower(&tower);
     record.report.Event(record.Frame(), "towerRemoved", {{"tower", stats ? Json(stats->name) : Json(nullptr)}});
-    if (stats) stats->removedFrame = record.Frame();
+    if (stats) stats->removedFrame = record.Frame() + 1;
   }));
   journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
     Record::TowerStats* stats = record.Tower(&tower);

@@ -60,6 +60,13 @@ void BulletAI::Init() {
 }
 
 void BulletAI::UpdateFrameLogic() {
+  if (DestorySymbol && !removed_ && hideFrame_ != 0) {
+    const std::shared_ptr<BattleController> battle = Controller();
+    if (!battle || battle->LogicFrameCount >= hideFrame_) {
+      HideLine();
+      return;
+    }
+  }
   for (int step = 0; step < 2; ++step) {
     if (removed_ || Paused() || !StartMove || !ObjectLive()) return;
     Moving();
@@ -143,8 +150,10 @@ void BulletAI::LineMoving() {
       StartMove = true;
     }
   }
-  if (Engine::SceneObject* shown = UnitObj.Get(); shown != nullptr && !(dir == Engine::Vector3::zero())) {
+  // Turned only when the direction changes (at a wall): it is the same for a whole leg.
+  if (Engine::SceneObject* shown = UnitObj.Get(); shown != nullptr && !(dir == Engine::Vector3::zero()) && !(dir == facing_)) {
     shown->transform().SetRotation(Engine::Quaternion::LookRotation(dir));
+    facing_ = dir;
   }
 }
 
@@ -310,12 +319,13 @@ void BulletAI::CastDamage() {
 void BulletAI::LineFollowMoving() {
   const std::shared_ptr<EnemyAI> enemy = PointBulletTarget;
   if (!IsLive(enemy)) {
-    // Also a beam that never dealt damage: it would otherwise stay in the list for good.
+    // Also a beam that never dealt damage: it would otherwise stay in the list for good. The
+    // removal runs in the next logic frame, as a delayed action of 0.01 s would, without
+    // making one.
     if (!DestorySymbol) {
       DestorySymbol = true;
-      auto hide = std::make_shared<DelayDo>();
-      hide->Init(0.01f, Engine::OwnedCall(weak_from_this(), [](BulletAI& self) { self.HideLine(); }));
-      _ActionManager->AddAction(hide);
+      const std::shared_ptr<BattleController> battle = Controller();
+      hideFrame_ = (battle ? battle->LogicFrameCount : 0) + 1;
     }
     return;
   }
@@ -342,7 +352,6 @@ void BulletAI::LineFollowMoving() {
         if (o.size() >= 3) offset = {o[0], o[1], o[2]};
       }
     }
-    if (line->positionCount() < 2) line->SetpositionCount(2);
     line->SetPosition(0, StartPoint);
     line->SetPosition(1, enemy->LogicPosition + offset);
   }
@@ -415,10 +424,9 @@ void BulletAI::DestoryBullet() {
   targetList.clear();
   std::erase(BattleData::List_Bullet, self);
   ReleaseObject(UnitObj);
-  if (_ActionManager) {
-    _ActionManager->StopAllAction();
-    if (BattleData::_ActionMainManager) BattleData::_ActionMainManager->RemoveActionManager(_ActionManager);
-  }
+  // Out of the scheduler, its actions never run again (stopping them one by one inside the
+  // walk that runs the beam's last action would copy the list).
+  if (_ActionManager && BattleData::_ActionMainManager) BattleData::_ActionMainManager->RemoveActionManager(_ActionManager);
 }
 
 }  // namespace Battle
