@@ -43,19 +43,19 @@ class DemoServerTest : public ::testing::Test {
   }
 
   // The report of `korvel battle` run here, as a player's client would have it.
-  nlohmann::json Battle(std::int32_t chapter, std::int64_t seed) {
-    const ToolRun run = RunKorvel(
-        "battle --chapter " + std::to_string(chapter) + " --seed " + std::to_string(seed) + " --events none",
-        scratch_.Path());
+  nlohmann::json Battle(std::int32_t chapter, std::int64_t seed, const std::string& planFile = "") {
+    const ToolRun run = RunKorvel("battle --chapter " + std::to_string(chapter) + " --seed " + std::to_string(seed) +
+                                      " --events none" + (planFile.empty() ? "" : " --plan '" + planFile + "'"),
+                                  scratch_.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return nlohmann::json::parse(run.out);
   }
 
   // The honest claim for a report: gold is KillGoldTotal rounded down.
-  static Message Claim(const nlohmann::json& report) {
+  static Message Claim(const nlohmann::json& report, const std::string& plan = "") {
     return Fields({{"chapter", report["chapter"].get<std::int64_t>()},
                    {"seed", report["seed"].get<std::int64_t>()},
-                   {"plan", ""},
+                   {"plan", plan},
                    {"result", report["result"].get<std::string>()},
                    {"digest", report["digest"].get<std::string>()},
                    {"gold", static_cast<std::int64_t>(std::floor(report["totals"]["KillGoldTotal"].get<double>()))},
@@ -101,9 +101,19 @@ TEST_F(DemoServerTest, LoginChaptersAndAnHonestBattleIsVerified) {
   const Message verdict = alice.Call("verify", Claim(report));
   EXPECT_EQ(Text(verdict, "verdict"), "verified") << Text(verdict, "reason");
   EXPECT_EQ(Text(verdict, "digest"), report["digest"].get<std::string>());
+  // A battle played by a plan is replayed with the same plan.
+  const std::string planFile = std::string(KORVEL_SOURCE_DIR) + "/content/demo/plans/chapter101-win.plan.json";
+  const nlohmann::json planned = Battle(kChapter, kSeed, planFile);
+  EXPECT_EQ(planned["result"], "won");
+  const Message plannedVerdict = alice.Call("verify", Claim(planned, ReadText(planFile)));
+  EXPECT_EQ(Text(plannedVerdict, "verdict"), "verified") << Text(plannedVerdict, "reason");
+  EXPECT_EQ(Text(plannedVerdict, "digest"), planned["digest"].get<std::string>());
+  const Message planless = alice.Call("verify", Claim(planned));
+  EXPECT_EQ(Text(planless, "reason"), "result won differs from " + report["result"].get<std::string>())
+      << "the same claim without its plan is another battle";
   EXPECT_EQ(server.Logins(), 3);
-  EXPECT_EQ(server.Verified(), 1);
-  EXPECT_EQ(server.Rejected(), 0);
+  EXPECT_EQ(server.Verified(), 2);
+  EXPECT_EQ(server.Rejected(), 1);
 }
 
 TEST_F(DemoServerTest, TamperedClaimsAreRejectedNamingTheFirstFieldThatDiffers) {
@@ -125,7 +135,7 @@ TEST_F(DemoServerTest, TamperedClaimsAreRejectedNamingTheFirstFieldThatDiffers) 
       {"logicFrames", 1, "logicFrames 1 differs from " + std::to_string(report["logicFrames"].get<int>())},
       {"chapter", 999, "unknown chapter 999"},
       {"seed", -1, "seed -1 is out of range"},
-      {"plan", R"({"actions": []})", "plans are not supported yet"},
+      {"plan", "{not json", "the replay failed: korvel battle: the plan: a plan must be JSON"},
   };
   DemoServer server(Options());
   // One client each: a session has one verify at a time, and these run side by side.
