@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -201,6 +202,31 @@ TEST_F(DemoServerTest, ASecondVerifyWhileOneIsPendingIsBusy) {
   EXPECT_EQ(Text(client.Call("verify", claim), "verdict"), "verified") << "free again once answered";
 }
 
+// An answer ready while the client's connection is gone waits in the session's resend ring
+// and arrives once the client resumes.
+TEST_F(DemoServerTest, AVerdictReachesAClientThatResumesAfterADrop) {
+  const Message claim = Claim(Battle(kChapter, kSeed));
+  // The connection drops right after the verify request (the client's session 2) has
+  // arrived whole.
+  const Sproto::RpcCodec codec(DemoSchema());
+  const std::string login = codec.Request("login", 1, Fields({{"account", "roamer"}}));
+  const std::string verify = codec.Request("verify", 2, claim);
+  DemoServerOptions options = Options();
+  options.session.dropAfter = {static_cast<std::int64_t>(login.size() + verify.size())};
+  DemoServer server(options);
+  DemoClient client(server.Port());
+  Login(client, "roamer");
+  const std::int64_t asked = client.Send("verify", claim);
+  ASSERT_TRUE(client.WaitClosed());
+  // The verdict is sent while the client has no connection.
+  for (int wait = 0; wait < 30000 && server.Verified() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(server.Verified(), 1);
+  client.Reconnect();
+  const auto answer = client.Await(asked);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Text(answer->body, "verdict"), "verified") << Text(answer->body, "reason");
+}
+
 TEST_F(DemoServerTest, MalformedOrOversizedMessagesCloseOnlyThatConnection) {
   DemoServer server(Options());
   DemoClient bystander(server.Port());
@@ -283,9 +309,9 @@ TEST_F(DemoServerTest, ReplaysThatFailOrHangAreRejectedAndStopKillsThem) {
 namespace Korvel::Testing {
 namespace {
 
-// `korvel gameserver --demo` as its own process: one log line per login and per verify, and
-// the counts when it stops.
-TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginAndVerdict) {
+// `korvel gameserver --demo` as its own process: one log line per login, per verify and per
+// session closed for a malformed message, and the counts when it stops.
+TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginVerdictAndClosedSession) {
   using namespace std::chrono_literals;
   Process server(KorvelBinary(), {"gameserver", "--demo", "--port", "0", "--verify-jobs", "1"});
   ASSERT_TRUE(server.WaitForErr("(demo services)", 5s)) << server.Err();
@@ -301,6 +327,11 @@ TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginAndVerdict) {
   EXPECT_TRUE(server.WaitForErr("gameserver: login of account 'cli' as player 1 on session", 5s));
   EXPECT_TRUE(server.WaitForErr("gameserver: verify for player 1 on session", 5s));
   EXPECT_THAT(server.Err(), ::testing::ContainsRegex("verify for player 1 on session [0-9]+: rejected \\(result won differs from "));
+  DemoClient hostile(std::stoi(match[1]));
+  const std::string broken = Sproto::Frame("\xff");
+  hostile.SendRaw(Network::Bytes(broken.begin(), broken.end()));
+  ASSERT_TRUE(hostile.WaitClosed());
+  EXPECT_TRUE(server.WaitForErr("sent a malformed message (Invalid unpack stream); closed", 5s)) << server.Err();
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(10s), 0);
   EXPECT_THAT(server.Err(), ::testing::HasSubstr("gameserver: 1 logins, 0 battles verified, 1 rejected"));
