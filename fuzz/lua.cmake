@@ -1,1 +1,2 @@
 korvel_fuzz(lua_sproto_fuzz SOURCES lua_sproto_fuzz.cpp DEPS korvel_lua_modules)
+korvel_fuzz(sproto_rpc_fuzz SOURCES sproto_rpc_fuzz.cpp DEPS korvel_lua_modules)

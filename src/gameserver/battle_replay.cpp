@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -47,10 +48,60 @@ void BattleReplayer::Stop() {
   for (pid_t pid : running_) kill(pid, SIGKILL);
 }
 
-ReplayOutcome BattleReplayer::Replay(std::int32_t chapter, std::uint32_t seed) {
-  const std::vector<std::string> arguments = {
+// A file only this process can read, removed when it goes out of scope.
+namespace {
+
+class PrivateFile {
+ public:
+  explicit PrivateFile(const std::string& contents) {
+    std::string name = (std::filesystem::temp_directory_path() / "korvel-plan-XXXXXX").string();
+    const int fd = mkstemp(name.data());  // mode 0600
+    if (fd < 0) return;
+    path_ = name;
+    std::size_t written = 0;
+    while (written < contents.size()) {
+      const ssize_t n = write(fd, contents.data() + written, contents.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += static_cast<std::size_t>(n);
+    }
+    ok_ = written == contents.size();
+    close(fd);
+  }
+  ~PrivateFile() {
+    if (!path_.empty()) std::filesystem::remove(path_, ignored_);
+  }
+  PrivateFile(const PrivateFile&) = delete;
+  PrivateFile& operator=(const PrivateFile&) = delete;
+
+  bool Ok() const { return ok_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool ok_ = false;
+  std::error_code ignored_;
+};
+
+}  // namespace
+
+ReplayOutcome BattleReplayer::Replay(std::int32_t chapter, std::uint32_t seed, const std::string& plan) {
+  std::vector<std::string> arguments = {
       program_.string(), "battle", "--content", content_.string(), "--chapter", std::to_string(chapter),
       "--seed", std::to_string(seed), "--events", "none"};
+  if (plan.empty()) return Run(std::move(arguments));
+  const PrivateFile file(plan);
+  if (!file.Ok()) return {std::nullopt, std::string("cannot write the plan to a temporary file: ") + std::strerror(errno)};
+  arguments.insert(arguments.end(), {"--plan", file.Path()});
+  ReplayOutcome outcome = Run(std::move(arguments));
+  // The client knows its plan, not the server's file for it.
+  for (std::size_t at; (at = outcome.error.find(file.Path())) != std::string::npos;) {
+    outcome.error.replace(at, file.Path().size(), "the plan");
+  }
+  return outcome;
+}
+
+ReplayOutcome BattleReplayer::Run(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);

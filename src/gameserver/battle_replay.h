@@ -1,5 +1,6 @@
 // Replays battles in child processes: `korvel battle` of the given program, run from an
-// argument vector (never a shell), its JSON report read from standard output. A battle uses
+// argument vector (never a shell), its JSON report read from standard output; a plan goes
+// to the child in a private temporary file, removed afterwards. A battle uses
 // the process-wide engine, so each replay needs a process of its own; a replay running longer
 // than the time-out is killed. Thread-safe: replays may run on several threads at once.
 #pragma once
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -30,12 +32,15 @@ class BattleReplayer {
   BattleReplayer(const BattleReplayer&) = delete;
   BattleReplayer& operator=(const BattleReplayer&) = delete;
 
-  // Plays chapter `chapter` with `seed` and returns its report; blocks until the child ends.
-  ReplayOutcome Replay(std::int32_t chapter, std::uint32_t seed);
+  // Plays chapter `chapter` with `seed` and the plan's JSON text (none when empty), and
+  // returns its report; blocks until the child ends.
+  ReplayOutcome Replay(std::int32_t chapter, std::uint32_t seed, const std::string& plan);
   // Kills every running replay; replays asked for later fail at once.
   void Stop();
 
  private:
+  ReplayOutcome Run(std::vector<std::string> arguments);
+
   std::filesystem::path program_;
   std::filesystem::path content_;
   std::chrono::milliseconds timeout_;

@@ -264,10 +264,8 @@ struct DemoServer::Impl {
     if (seed < 0 || seed > UINT32_MAX) return {false, Format("seed {0} is out of range", seed), ""};
     // A plan is bounded by the message: a request unpacks to at most 64 KiB.
     const std::string* plan = text("plan");
-    // Interim: korvel battle cannot replay a plan yet, so a battle with one cannot be checked.
-    if (plan && !plan->empty()) return {false, "plans are not supported yet", ""};
-
-    ReplayOutcome outcome = replayer.Replay(static_cast<std::int32_t>(chapter), static_cast<std::uint32_t>(seed));
+    ReplayOutcome outcome = replayer.Replay(static_cast<std::int32_t>(chapter), static_cast<std::uint32_t>(seed),
+                                            plan ? *plan : std::string());
     if (!outcome.report) return {false, "the replay failed: " + outcome.error, ""};
     const nlohmann::ordered_json& report = *outcome.report;
     Verdict verdict{false, "", report.value("digest", "")};

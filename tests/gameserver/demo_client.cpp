@@ -33,7 +33,12 @@ Sproto::Message Fields(std::initializer_list<std::pair<const char*, Sproto::Valu
   return message;
 }
 
-DemoClient::DemoClient(int port) : codec_(DemoSchema()) { transport_.Connect("127.0.0.1", port); }
+DemoClient::DemoClient(int port) : port_(port), codec_(DemoSchema()) { transport_.Connect("127.0.0.1", port); }
+
+void DemoClient::Reconnect() {
+  closed_ = false;
+  transport_.Connect("127.0.0.1", port_);
+}
 
 std::int64_t DemoClient::Send(const std::string& protocol, const Sproto::Message& body) {
   const std::int64_t session = nextSession_++;

@@ -37,10 +37,13 @@ class DemoClient {
   void SendRaw(const Network::Bytes& bytes);
   // True once the server closed the connection, within `timeout`.
   bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Connects again, resuming the session.
+  void Reconnect();
 
  private:
   void Poll();
 
+  int port_;
   Sproto::RpcCodec codec_;
   Network::Transport transport_;
   Sproto::FrameReader reader_;

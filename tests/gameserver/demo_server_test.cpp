@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,19 +44,19 @@ class DemoServerTest : public ::testing::Test {
   }
 
   // The report of `korvel battle` run here, as a player's client would have it.
-  nlohmann::json Battle(std::int32_t chapter, std::int64_t seed) {
-    const ToolRun run = RunKorvel(
-        "battle --chapter " + std::to_string(chapter) + " --seed " + std::to_string(seed) + " --events none",
-        scratch_.Path());
+  nlohmann::json Battle(std::int32_t chapter, std::int64_t seed, const std::string& planFile = "") {
+    const ToolRun run = RunKorvel("battle --chapter " + std::to_string(chapter) + " --seed " + std::to_string(seed) +
+                                      " --events none" + (planFile.empty() ? "" : " --plan '" + planFile + "'"),
+                                  scratch_.Path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     return nlohmann::json::parse(run.out);
   }
 
   // The honest claim for a report: gold is KillGoldTotal rounded down.
-  static Message Claim(const nlohmann::json& report) {
+  static Message Claim(const nlohmann::json& report, const std::string& plan = "") {
     return Fields({{"chapter", report["chapter"].get<std::int64_t>()},
                    {"seed", report["seed"].get<std::int64_t>()},
-                   {"plan", ""},
+                   {"plan", plan},
                    {"result", report["result"].get<std::string>()},
                    {"digest", report["digest"].get<std::string>()},
                    {"gold", static_cast<std::int64_t>(std::floor(report["totals"]["KillGoldTotal"].get<double>()))},
@@ -101,9 +102,19 @@ TEST_F(DemoServerTest, LoginChaptersAndAnHonestBattleIsVerified) {
   const Message verdict = alice.Call("verify", Claim(report));
   EXPECT_EQ(Text(verdict, "verdict"), "verified") << Text(verdict, "reason");
   EXPECT_EQ(Text(verdict, "digest"), report["digest"].get<std::string>());
+  // A battle played by a plan is replayed with the same plan.
+  const std::string planFile = std::string(KORVEL_SOURCE_DIR) + "/content/demo/plans/chapter101-win.plan.json";
+  const nlohmann::json planned = Battle(kChapter, kSeed, planFile);
+  EXPECT_EQ(planned["result"], "won");
+  const Message plannedVerdict = alice.Call("verify", Claim(planned, ReadText(planFile)));
+  EXPECT_EQ(Text(plannedVerdict, "verdict"), "verified") << Text(plannedVerdict, "reason");
+  EXPECT_EQ(Text(plannedVerdict, "digest"), planned["digest"].get<std::string>());
+  const Message planless = alice.Call("verify", Claim(planned));
+  EXPECT_EQ(Text(planless, "reason"), "result won differs from " + report["result"].get<std::string>())
+      << "the same claim without its plan is another battle";
   EXPECT_EQ(server.Logins(), 3);
-  EXPECT_EQ(server.Verified(), 1);
-  EXPECT_EQ(server.Rejected(), 0);
+  EXPECT_EQ(server.Verified(), 2);
+  EXPECT_EQ(server.Rejected(), 1);
 }
 
 TEST_F(DemoServerTest, TamperedClaimsAreRejectedNamingTheFirstFieldThatDiffers) {
@@ -125,7 +136,7 @@ TEST_F(DemoServerTest, TamperedClaimsAreRejectedNamingTheFirstFieldThatDiffers) 
       {"logicFrames", 1, "logicFrames 1 differs from " + std::to_string(report["logicFrames"].get<int>())},
       {"chapter", 999, "unknown chapter 999"},
       {"seed", -1, "seed -1 is out of range"},
-      {"plan", R"({"actions": []})", "plans are not supported yet"},
+      {"plan", "{not json", "the replay failed: korvel battle: the plan: a plan must be JSON"},
   };
   DemoServer server(Options());
   // One client each: a session has one verify at a time, and these run side by side.
@@ -189,6 +200,31 @@ TEST_F(DemoServerTest, ASecondVerifyWhileOneIsPendingIsBusy) {
   ASSERT_TRUE(done);
   EXPECT_EQ(Text(done->body, "verdict"), "verified");
   EXPECT_EQ(Text(client.Call("verify", claim), "verdict"), "verified") << "free again once answered";
+}
+
+// An answer ready while the client's connection is gone waits in the session's resend ring
+// and arrives once the client resumes.
+TEST_F(DemoServerTest, AVerdictReachesAClientThatResumesAfterADrop) {
+  const Message claim = Claim(Battle(kChapter, kSeed));
+  // The connection drops right after the verify request (the client's session 2) has
+  // arrived whole.
+  const Sproto::RpcCodec codec(DemoSchema());
+  const std::string login = codec.Request("login", 1, Fields({{"account", "roamer"}}));
+  const std::string verify = codec.Request("verify", 2, claim);
+  DemoServerOptions options = Options();
+  options.session.dropAfter = {static_cast<std::int64_t>(login.size() + verify.size())};
+  DemoServer server(options);
+  DemoClient client(server.Port());
+  Login(client, "roamer");
+  const std::int64_t asked = client.Send("verify", claim);
+  ASSERT_TRUE(client.WaitClosed());
+  // The verdict is sent while the client has no connection.
+  for (int wait = 0; wait < 30000 && server.Verified() == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(server.Verified(), 1);
+  client.Reconnect();
+  const auto answer = client.Await(asked);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Text(answer->body, "verdict"), "verified") << Text(answer->body, "reason");
 }
 
 TEST_F(DemoServerTest, MalformedOrOversizedMessagesCloseOnlyThatConnection) {
@@ -273,9 +309,9 @@ TEST_F(DemoServerTest, ReplaysThatFailOrHangAreRejectedAndStopKillsThem) {
 namespace Korvel::Testing {
 namespace {
 
-// `korvel gameserver --demo` as its own process: one log line per login and per verify, and
-// the counts when it stops.
-TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginAndVerdict) {
+// `korvel gameserver --demo` as its own process: one log line per login, per verify and per
+// session closed for a malformed message, and the counts when it stops.
+TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginVerdictAndClosedSession) {
   using namespace std::chrono_literals;
   Process server(KorvelBinary(), {"gameserver", "--demo", "--port", "0", "--verify-jobs", "1"});
   ASSERT_TRUE(server.WaitForErr("(demo services)", 5s)) << server.Err();
@@ -291,6 +327,11 @@ TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginAndVerdict) {
   EXPECT_TRUE(server.WaitForErr("gameserver: login of account 'cli' as player 1 on session", 5s));
   EXPECT_TRUE(server.WaitForErr("gameserver: verify for player 1 on session", 5s));
   EXPECT_THAT(server.Err(), ::testing::ContainsRegex("verify for player 1 on session [0-9]+: rejected \\(result won differs from "));
+  DemoClient hostile(std::stoi(match[1]));
+  const std::string broken = Sproto::Frame("\xff");
+  hostile.SendRaw(Network::Bytes(broken.begin(), broken.end()));
+  ASSERT_TRUE(hostile.WaitClosed());
+  EXPECT_TRUE(server.WaitForErr("sent a malformed message (Invalid unpack stream); closed", 5s)) << server.Err();
   server.Signal(SIGTERM);
   EXPECT_EQ(server.Wait(10s), 0);
   EXPECT_THAT(server.Err(), ::testing::HasSubstr("gameserver: 1 logins, 0 battles verified, 1 rejected"));

@@ -208,22 +208,12 @@ class Decoder {
   explicit Decoder(lua_State* L) : L_(L) {}
 
   std::size_t Struct(const Type& type, std::span<const std::uint8_t> bytes, int result, int depth) {
-    if (depth > kMaxDepth) throw WireError("nested too deep");
     luaL_checkstack(L_, 8, "sproto decode");
-    StructReader reader(bytes);
-    WireField wire{};
-    while (reader.Next(wire)) {
-      const Field* field = type.FieldByTag(wire.tag);
-      if (!field) continue;
-      if (field->array) {
-        if (wire.inlineValue) throw WireError("inline array");
-        Array(*field, wire.data, depth);
-      } else {
-        Value(*field, wire, depth);
-      }
-      lua_setfield(L_, result, field->name.c_str());
-    }
-    return reader.Size();
+    return ReadFields(type, bytes, depth, [&](const Field& field, const WireField& wire) {
+      if (field.array) Array(field, DecodeChunk(wire, "array"), depth);
+      else Value(field, wire, depth);
+      lua_setfield(L_, result, field.name.c_str());
+    });
   }
 
  private:

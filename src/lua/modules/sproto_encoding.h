@@ -130,6 +130,20 @@ void WriteStruct(std::string& out, const Type& type, FieldFunction&& field) {
   out.erase(header + 2 + 2 * words, 2 * (maxWords - words));
 }
 
+// Calls field(f, wire) for each field of the struct of `type` at the start of `bytes` that
+// the type knows, in wire order; returns the bytes the struct spans. `depth` is the struct's
+// nesting, refused past kMaxDepth.
+template <typename FieldFunction>
+std::size_t ReadFields(const Type& type, std::span<const std::uint8_t> bytes, int depth, FieldFunction&& field) {
+  if (depth > kMaxDepth) throw WireError("nested too deep");
+  StructReader reader(bytes);
+  WireField wire{};
+  while (reader.Next(wire)) {
+    if (const Field* known = type.FieldByTag(wire.tag)) field(*known, wire);
+  }
+  return reader.Size();
+}
+
 inline std::int64_t ReadInteger(std::span<const std::uint8_t> data, std::size_t at, std::size_t width) {
   if (width == 4) return static_cast<std::int32_t>(ReadUint32(data, at));
   return static_cast<std::int64_t>(ReadUint64(data, at));

@@ -120,20 +120,11 @@ class Encoder {
 class Decoder {
  public:
   Message Struct(const Type& type, std::span<const std::uint8_t> bytes, int depth, std::size_t* consumed) {
-    if (depth > kMaxDepth) throw WireError("nested too deep");
     Message message;
-    StructReader reader(bytes);
-    WireField wire{};
-    while (reader.Next(wire)) {
-      const Field* field = type.FieldByTag(wire.tag);
-      if (!field) continue;
-      if (field->array) {
-        message[field->name] = ArrayOf(*field, DecodeChunk(wire, "array"), depth);
-      } else {
-        message[field->name] = Scalar(*field, wire, depth);
-      }
-    }
-    if (consumed) *consumed = reader.Size();
+    const std::size_t size = ReadFields(type, bytes, depth, [&](const Field& field, const WireField& wire) {
+      message[field.name] = field.array ? Value(ArrayOf(field, DecodeChunk(wire, "array"), depth)) : Scalar(field, wire, depth);
+    });
+    if (consumed) *consumed = size;
     return message;
   }
 
