@@ -126,6 +126,11 @@ TEST_F(KorvelRunTest, APlanIsPlayedAsKorvelBattlePlaysIt) {
   EXPECT_EQ(summary["battle"]["chapter"], 102);
   EXPECT_EQ(summary["battle"]["result"], "won");
   EXPECT_EQ(summary["battle"]["digest"].get<std::string>(), BattleDigest(102, 0, plan));
+  EXPECT_EQ(summary["verdict"]["verdict"], "verified");
+  // A won battle is paused with bullets in flight; its end does not wait out the settle limit
+  // (30 s of frames) for bullets that cannot move.
+  const double rendered = summary["battle"]["renderedFrames"].get<double>();
+  EXPECT_LT(rendered, summary["battle"]["gameSeconds"].get<double>() * 60 + 600);
 }
 
 TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownloads) {

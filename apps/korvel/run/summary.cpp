@@ -95,6 +95,9 @@ Json BuildSummary(const SummaryInput& input) {
   if (const std::string* player = reports.Find("player")) summary["player"] = *player;
   if (const std::string* report = reports.Find("battle")) {
     summary["battle"] = BattleJson(Json::parse(*report, nullptr, false));
+    if (const std::string* frames = reports.Find("renderedFrames")) {
+      summary["battle"]["renderedFrames"] = std::stoll(*frames);
+    }
   }
   Json verdict = Json::object();
   for (const char* name : {"verdict", "reason", "serverDigest"}) {

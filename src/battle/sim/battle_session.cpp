@@ -574,7 +574,8 @@ void BattleSession::Watch() {
 
 bool BattleSession::Settled() const {
   if (Engine::AssetLoader::Main().PendingCount() != 0 || Engine::Tween::ActiveCount() != 0) return false;
-  if (map_->BulletPoint && map_->BulletPoint->ChildCount() != 0) return false;
+  // Bullets move only with the logic: those of a paused (won) battle stay where they are.
+  if (!battle_->PauseGame && map_->BulletPoint && map_->BulletPoint->ChildCount() != 0) return false;
   return !battle_->Trans_Crit || battle_->Trans_Crit->ChildCount() == 0;
 }
 

@@ -2,7 +2,7 @@
 -- battle played through Battle.BattleSession (by the plan's actions or the automatic player,
 -- through the same calls a player's taps make), the HUD's fields kept up to date each frame,
 -- and the result screen. Gives back the battle's report (its digest as korvel battle
--- computes it) and its JSON text; the result screen stays open.
+-- computes it), its JSON text and the frames it took; the result screen stays open.
 local cjson = require('cjson')
 local tasks = require('game.tasks')
 local views = require('game.views')
@@ -58,10 +58,11 @@ function battle.Play(chapter, seed, plan, auto, marks)
   local report = cjson.decode(text)
   hud.instance.model.playing = false
   hud.instance.model.victory = report.result == 'won'
-  Korvel.Log.Info(string.format('battle: chapter %d %s after %d logic frames, digest %s', chapter, report.result,
-                                math.floor(report.logicFrames), report.digest))
+  Korvel.Log.Info(string.format('battle: chapter %d %s after %d logic frames (%d rendered), digest %s', chapter,
+                                report.result, math.floor(report.logicFrames), session.RenderedFrames, report.digest))
+  local frames = session.RenderedFrames
   session:Close()
-  return report, text
+  return report, text, frames
 end
 
 return battle
