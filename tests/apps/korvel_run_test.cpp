@@ -115,6 +115,8 @@ TEST_F(KorvelRunTest, ARestartAfterTheLoginLaunchesAgainAndEndsInTheSameSummary)
   EXPECT_THAT(again, ElementsAreArray(kFirstLaunch));
   EXPECT_FALSE(restarted["launches"][1]["extracted"].get<bool>());
   EXPECT_EQ(restarted["content"]["after"], "1.0.16");
+  EXPECT_EQ(restarted["launches"][1]["downloadedPackages"], 0);
+  EXPECT_GE(restarted["content"]["downloadedPackages"].get<int>(), 1) << "the first launch's download counts";
   EXPECT_EQ(restarted["battle"]["digest"], plain["battle"]["digest"]);
   EXPECT_EQ(restarted["verdict"]["verdict"], "verified");
 }

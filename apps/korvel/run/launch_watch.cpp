@@ -60,6 +60,10 @@ void LaunchWatch::Note(const Engine::ConsoleEntry& entry) {
       text.find("stack traceback:") != std::string_view::npos) {
     firstError_ = std::string(text);
   }
+  if (text.starts_with("Download: ") && text.ends_with(" success") && text.find("/Packages/") != std::string_view::npos) {
+    if (!launches_.empty()) launches_.back().downloadedPackages += 1;
+    return;
+  }
   if (std::find(kStages.begin(), kStages.end(), text) == kStages.end()) return;
   const double now = Elapsed();
   if (text == "LoadMainSceneStart") {

@@ -1,7 +1,7 @@
 // LaunchWatch: what korvel run sees of the launch from outside — the launcher's tracking lines
 // with the wall-clock time each came at (a restart begins another launch), the progress of
 // extraction and update (a bar on a terminal, plain lines otherwise), how many packages each
-// extraction copied, and the script errors written to the console. It listens as the console's sink
+// extraction copied and each update downloaded, and the script errors written to the console. It listens as the console's sink
 // (passing every entry on to standard error) and to PackageNotify's progress. Entries may come
 // from any thread; the rest is main-thread only.
 #pragma once
@@ -30,6 +30,8 @@ struct LaunchRecord {
   bool extracted = false;
   // The content version the update started from (the extracted or kept package set's).
   std::string versionBefore;
+  // Packages the update downloaded ("Download: <url>/Packages/<name> success" lines).
+  int downloadedPackages = 0;
 };
 
 class LaunchWatch {

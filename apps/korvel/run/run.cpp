@@ -35,7 +35,6 @@
 #include "lua/lua_manager.h"
 #include "package/package_config.h"
 #include "package/package_manifest.h"
-#include "package/update/package_updater.h"
 #include "run/launch_watch.h"
 #include "run/run_host.h"
 #include "run/summary.h"
@@ -111,8 +110,100 @@ std::string HostAndPort(const std::string& url) {
 }
 
 // While a script waits on the game server, frames wait a little for it too, instead of
-// spinning through game time.
+// spinning through game time; while web requests are in flight, the next frame comes when one
+// of them finishes, or after this long.
 constexpr double kNetworkWaitSeconds = 0.0005;
+constexpr double kWebWaitSeconds = 0.05;
+
+// The game's peers: the embedded servers, or the running ones the options name.
+struct Peers {
+  std::unique_ptr<Korvel::Serve::ContentServer> content;
+  std::unique_ptr<Korvel::GameServer::DemoServer> game;
+  std::string apiUrl;
+  std::string gameServer;  // "host:port", or "" for none
+};
+
+Peers StartPeers(const RunOptions& options) {
+  Peers peers;
+  peers.apiUrl = options.apiUrl;
+  if (peers.apiUrl.empty()) {
+    Korvel::Serve::ContentServerOptions serve;
+    serve.root = options.updateRoot;
+    try {
+      peers.content = std::make_unique<Korvel::Serve::ContentServer>(std::move(serve));
+    } catch (const std::runtime_error& error) {
+      throw CommandError(std::string("the content server did not start: ") + error.what());
+    }
+    peers.apiUrl = peers.content->BaseUrl();
+    Korvel::Log::Infof("run: content server (content {0}) on {1}", ContentVersion(options.updateRoot), peers.apiUrl);
+  }
+  peers.gameServer = options.server;
+  if (peers.gameServer.empty() && !options.offline) {
+    Korvel::GameServer::DemoServerOptions serve;
+    serve.content = options.content;
+    serve.battleProgram = SiblingProgram("korvel");
+    try {
+      peers.game = std::make_unique<Korvel::GameServer::DemoServer>(std::move(serve));
+    } catch (const std::runtime_error& error) {
+      throw CommandError(std::string("the game server did not start: ") + error.what());
+    }
+    peers.gameServer = "127.0.0.1:" + std::to_string(peers.game->Port());
+    Korvel::Log::Infof("run: game server (demo services) on {0}", peers.gameServer);
+  }
+  if (peers.gameServer.empty()) Korvel::Log::Info("run: no game server; the scripts play offline");
+  return peers;
+}
+
+// What the scripts learn from the host (RunHost), and where the launch finds its servers. One
+// server answers the version service, serves the packages and takes analytics, as korvel
+// serve does.
+void TellTheGame(const RunOptions& options, const Peers& peers) {
+  RunHost::Server = peers.gameServer;
+  RunHost::Chapter = options.chapter;
+  RunHost::Seed = options.seed;
+  RunHost::Auto = options.automatic;
+  RunHost::Tamper = options.tamper;
+  RunHost::RestartAfterLogin = options.restartAfterLogin;
+  if (!options.plan.empty()) RunHost::Plan = ReadText(options.plan);
+  PackageConfig::ApiUrl = peers.apiUrl;
+  PackageConfig::ContentUrl = peers.apiUrl + "/";
+  const std::string address = HostAndPort(peers.apiUrl);
+  AnalyticsMgr::serverList = {address, address};
+}
+
+// Frames from the launch scene until the scripts quit; the reason the game failed, if it did.
+std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::LaunchWatch& watch,
+                                         double maxGameSeconds) {
+  watch.LaunchSceneRequested();
+  Engine::AssetLoader::Main().LoadSceneAsync("Scenes/Launch");
+  while (!Engine::Platform::QuitRequested()) {
+    runtime.Step();
+    if (const auto& failed = RunHost::Failure()) return failed;
+    if (auto error = watch.FirstScriptError()) return error;
+    if (Engine::Time::UnscaledTimeAsDouble() > maxGameSeconds) {
+      return Korvel::Format("the game did not quit within {0} s of game time", maxGameSeconds);
+    }
+    if (RunHost::AwaitingNetwork) std::this_thread::sleep_for(std::chrono::duration<double>(kNetworkWaitSeconds));
+    Engine::WebRequest::WaitForTransfers(kWebWaitSeconds);
+  }
+  return std::nullopt;
+}
+
+void WriteSummary(const RunOptions& options, const korvel_run::LaunchWatch& watch) {
+  korvel_run::SummaryInput input;
+  input.launches = watch.Launches();
+  for (const auto& [name, time] : RunHost::Marks()) input.marks.push_back({name, watch.SecondsAt(time)});
+  input.versionBefore = input.launches.empty() ? "" : input.launches.front().versionBefore;
+  input.versionAfter = PackageConfig::Version;
+  input.wallSeconds = watch.Elapsed();
+  const nlohmann::ordered_json summary = korvel_run::BuildSummary(input);
+  std::cout << korvel_run::SummaryText(summary) << std::flush;
+  if (options.summaryJson.empty()) return;
+  std::ofstream out(options.summaryJson, std::ios::binary);
+  out << summary.dump(2) << "\n";
+  out.close();
+  if (!out) throw CommandError("cannot write " + options.summaryJson);
+}
 
 int RunGame(const RunOptions& options) {
   if (!(options.maxGameSeconds > 0)) throw UsageError("--max-game-seconds must be above 0");
@@ -121,97 +212,25 @@ int RunGame(const RunOptions& options) {
       [](Korvel::LuaEnvironment& environment) { RunHost::Bind(environment.L()); });
   const auto watch = korvel_run::LaunchWatch::Install(stderr);
 
-  RunHost::Chapter = options.chapter;
-  RunHost::Seed = options.seed;
-  RunHost::Auto = options.automatic;
-  RunHost::Tamper = options.tamper;
-  RunHost::RestartAfterLogin = options.restartAfterLogin;
-  if (!options.plan.empty()) RunHost::Plan = ReadText(options.plan);
-
   std::optional<TemporaryDirectory> temporaryData;
   std::filesystem::path data = options.dataDir;
-  if (data.empty()) {
-    temporaryData.emplace();
-    data = temporaryData->Path();
-  }
-
-  std::unique_ptr<Korvel::Serve::ContentServer> contentServer;
-  std::string apiUrl = options.apiUrl;
-  if (apiUrl.empty()) {
-    Korvel::Serve::ContentServerOptions serve;
-    serve.root = options.updateRoot;
-    try {
-      contentServer = std::make_unique<Korvel::Serve::ContentServer>(std::move(serve));
-    } catch (const std::runtime_error& error) {
-      throw CommandError(std::string("the content server did not start: ") + error.what());
-    }
-    apiUrl = contentServer->BaseUrl();
-    Korvel::Log::Infof("run: content server (content {0}) on {1}", ContentVersion(options.updateRoot), apiUrl);
-  }
-  // One server answers the version service, serves the packages and takes analytics, as
-  // korvel serve does.
-  PackageConfig::ContentUrl = apiUrl + "/";
-  const std::string address = HostAndPort(apiUrl);
-  AnalyticsMgr::serverList = {address, address};
-  std::unique_ptr<Korvel::GameServer::DemoServer> gameServer;
-  RunHost::Server = options.server;
-  if (RunHost::Server.empty() && !options.offline) {
-    Korvel::GameServer::DemoServerOptions serve;
-    serve.content = options.content;
-    serve.battleProgram = SiblingProgram("korvel");
-    try {
-      gameServer = std::make_unique<Korvel::GameServer::DemoServer>(std::move(serve));
-    } catch (const std::runtime_error& error) {
-      throw CommandError(std::string("the game server did not start: ") + error.what());
-    }
-    RunHost::Server = "127.0.0.1:" + std::to_string(gameServer->Port());
-    Korvel::Log::Infof("run: game server (demo services) on {0}", RunHost::Server);
-  }
-  if (RunHost::Server.empty()) Korvel::Log::Info("run: no game server; the scripts play offline");
-  PackageConfig::ApiUrl = apiUrl;
+  if (data.empty()) data = temporaryData.emplace().Path();
+  Peers peers = StartPeers(options);
+  TellTheGame(options, peers);
 
   Engine::RuntimeOptions frames;
   frames.realTime = options.realtime;
   Engine::Runtime runtime(frames);
   Engine::Platform::SetDataDirectory(data);
-  Engine::AssetLoader& loader = OpenBuiltinContent(options.content);
+  OpenBuiltinContent(options.content);
   Korvel::Log::Infof("run: data directory {0}", data.string());
 
-  watch->LaunchSceneRequested();
-  loader.LoadSceneAsync("Scenes/Launch");
-  std::optional<std::string> failure;
-  while (!Engine::Platform::QuitRequested()) {
-    runtime.Step();
-    if (const auto& failed = RunHost::Failure()) failure = *failed;
-    else if (const auto error = watch->FirstScriptError()) failure = *error;
-    if (failure) break;
-    if (Engine::Time::UnscaledTimeAsDouble() > options.maxGameSeconds) {
-      failure = Korvel::Format("the game did not quit within {0} s of game time", options.maxGameSeconds);
-      break;
-    }
-    if (RunHost::AwaitingNetwork) std::this_thread::sleep_for(std::chrono::duration<double>(kNetworkWaitSeconds));
-    Engine::WebRequest::WaitForTransfers(0.05);
-  }
+  std::optional<std::string> failure = PlayUntilQuit(runtime, *watch, options.maxGameSeconds);
   runtime.Quit();
-  if (gameServer) gameServer->Stop();
+  if (peers.game) peers.game->Stop();
   if (!failure) failure = RunHost::Failure();
   if (failure) throw CommandError(*failure);
-
-  korvel_run::SummaryInput input;
-  input.launches = watch->Launches();
-  for (const auto& [name, time] : RunHost::Marks()) input.marks.push_back({name, watch->SecondsAt(time)});
-  input.versionBefore = input.launches.empty() ? "" : input.launches.front().versionBefore;
-  input.versionAfter = PackageConfig::Version;
-  input.downloadedPackages = Korvel::Package::PackageUpdater::LastCounters().successCount;
-  input.wallSeconds = watch->Elapsed();
-  const nlohmann::ordered_json summary = korvel_run::BuildSummary(input);
-  std::cout << korvel_run::SummaryText(summary) << std::flush;
-  if (!options.summaryJson.empty()) {
-    std::ofstream out(options.summaryJson, std::ios::binary);
-    out << summary.dump(2) << "\n";
-    out.close();
-    if (!out) throw CommandError("cannot write " + options.summaryJson);
-  }
+  WriteSummary(options, *watch);
   return kExitOk;
 }
 

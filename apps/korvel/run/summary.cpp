@@ -28,7 +28,8 @@ Json StagesJson(const std::vector<LaunchStage>& list, double end) {
 Json LaunchJson(const LaunchRecord& launch, double end) {
   return {{"stages", StagesJson(launch.stages, end)},
           {"extracted", launch.extracted},
-          {"extractedPackages", launch.extractedPackages}};
+          {"extractedPackages", launch.extractedPackages},
+          {"downloadedPackages", launch.downloadedPackages}};
 }
 
 // The battle part: the report's own fields, and how fast it ran.
@@ -88,9 +89,11 @@ Json BuildSummary(const SummaryInput& input) {
   }
   summary["launches"] = std::move(launches);
   summary["game"] = StagesJson(input.marks, input.wallSeconds);
+  int downloaded = 0;
+  for (const LaunchRecord& launch : input.launches) downloaded += launch.downloadedPackages;
   summary["content"] = {{"before", input.versionBefore},
                         {"after", input.versionAfter},
-                        {"downloadedPackages", input.downloadedPackages}};
+                        {"downloadedPackages", downloaded}};
   const auto& reports = RunHost::Reports();
   if (const std::string* player = reports.Find("player")) summary["player"] = *player;
   if (const std::string* report = reports.Find("battle")) {

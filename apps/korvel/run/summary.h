@@ -20,7 +20,6 @@ struct SummaryInput {
   std::vector<LaunchStage> marks;
   std::string versionBefore;
   std::string versionAfter;
-  int downloadedPackages = 0;
   double wallSeconds = 0;
 };
 
