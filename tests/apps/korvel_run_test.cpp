@@ -3,16 +3,20 @@
 // moved up by the update, the battle's digest equal to korvel battle's for the same chapter,
 // seed and plan, and the server's verdict "verified"; a tampered claim is "rejected"; a second
 // run on the same data directory extracts and downloads nothing; a restart after the login
-// launches again and ends in the same summary; a script error ends the run with exit 1 and
-// its message.
+// launches again and ends in the same summary; a connection the server drops is resumed; a
+// script error ends the run with exit 1 and its message.
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/korvel_tool.h"
+#include "support/process.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -133,6 +137,24 @@ TEST_F(KorvelRunTest, APlanIsPlayedAsKorvelBattlePlaysIt) {
   // (30 s of frames) for bullets that cannot move.
   const double rendered = summary["battle"]["renderedFrames"].get<double>();
   EXPECT_LT(rendered, summary["battle"]["gameSeconds"].get<double>() * 60 + 600);
+}
+
+TEST_F(KorvelRunTest, AGameServerThatDropsTheConnectionIsResumedAndTheRunEndsVerified) {
+  using namespace std::chrono_literals;
+  // A running korvel gameserver that cuts the connection after the first 40 bytes it receives.
+  Korvel::Testing::Process server(Korvel::Testing::KorvelBinary(),
+                                  {"gameserver", "--demo", "--port", "0", "--drop-after", "40"});
+  ASSERT_TRUE(server.WaitForErr("gameserver: listening on", 10s)) << server.Err();
+  std::smatch port;
+  const std::string log = server.Err();
+  ASSERT_TRUE(std::regex_search(log, port, std::regex("listening on \\S+ port (\\d+)"))) << log;
+  ToolRun run;
+  const Json summary = Run("--server 127.0.0.1:" + port[1].str(), &run);
+  ASSERT_FALSE(summary.empty());
+  EXPECT_THAT(run.err, HasSubstr("net: connection lost, resuming"));
+  EXPECT_EQ(summary["verdict"]["verdict"], "verified");
+  server.Signal(SIGTERM);
+  server.Wait(5s);
 }
 
 TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownloads) {
