@@ -170,12 +170,19 @@ TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownload
   EXPECT_EQ(second["battle"]["digest"], first["battle"]["digest"]);
 }
 
-TEST_F(KorvelRunTest, AFailingScriptEndsTheRunWithItsMessage) {
-  const ToolRun run = RunKorvel("run --chapter 999", dir_);
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.err, HasSubstr("korvel run: "));
-  EXPECT_THAT(run.err, HasSubstr("999"));
-  EXPECT_THAT(run.err, HasSubstr("main: Quit"));
+TEST_F(KorvelRunTest, AFailingScriptOrAGameThatNeverQuitsEndsTheRunWithTheReason) {
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"--chapter 999", "korvel run: the game stopped: "},
+                        Case{"--max-game-seconds 30", "korvel run: the game did not quit within 30 s of game time"}}) {
+    const ToolRun run = RunKorvel(std::string("run ") + c.arguments, dir_);
+    EXPECT_EQ(run.exitCode, 1) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr(c.reason)) << c.arguments;
+    EXPECT_THAT(run.err, HasSubstr("main: Quit")) << c.arguments << ": the scripts are told";
+    EXPECT_EQ(run.out, "") << c.arguments << ": no summary";
+  }
 }
 
 TEST_F(KorvelRunTest, BadUsageExitsWithTwo) {

@@ -23,6 +23,7 @@
 #include "analytics/analytics_mgr.h"
 #include "builtin_content.h"
 #include "command.h"
+#include "core/launch/game_launcher.h"
 #include "core/log.h"
 #include "demo_components.h"
 #include "engine/asset_loader.h"
@@ -114,6 +115,7 @@ std::string HostAndPort(const std::string& url) {
 // of them finishes, or after this long.
 constexpr double kNetworkWaitSeconds = 0.0005;
 constexpr double kWebWaitSeconds = 0.05;
+constexpr double kLaunchSeconds = 120;
 
 // The game's peers: the embedded servers, or the running ones the options name.
 struct Peers {
@@ -172,16 +174,37 @@ void TellTheGame(const RunOptions& options, const Peers& peers) {
 }
 
 // Frames from the launch scene until the scripts quit; the reason the game failed, if it did.
+// A launch may take kLaunchSeconds of wall time (its waits on the disk and the network are
+// not paced, so headless frames pass quickly meanwhile); the scripts' part, from "main".Start,
+// may take `maxGameSeconds` of game time.
 std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::LaunchWatch& watch,
                                          double maxGameSeconds) {
   watch.LaunchSceneRequested();
   Engine::AssetLoader::Main().LoadSceneAsync("Scenes/Launch");
+  auto launchBegun = std::chrono::steady_clock::now();
+  std::optional<double> mainStartedAt;
   while (!Engine::Platform::QuitRequested()) {
     runtime.Step();
     if (const auto& failed = RunHost::Failure()) return failed;
     if (auto error = watch.FirstScriptError()) return error;
-    if (Engine::Time::UnscaledTimeAsDouble() > maxGameSeconds) {
-      return Korvel::Format("the game did not quit within {0} s of game time", maxGameSeconds);
+    switch (Korvel::GameLauncher::Outcome()) {
+      case Korvel::LaunchOutcome::Stopped:
+        return std::string("the launch stopped (see above)");
+      case Korvel::LaunchOutcome::Running:
+        if (mainStartedAt) {  // a restart: the launch runs again
+          mainStartedAt.reset();
+          launchBegun = std::chrono::steady_clock::now();
+        }
+        if (std::chrono::steady_clock::now() - launchBegun > std::chrono::duration<double>(kLaunchSeconds)) {
+          return Korvel::Format("the launch did not finish within {0} s", kLaunchSeconds);
+        }
+        break;
+      case Korvel::LaunchOutcome::MainStarted:
+        if (!mainStartedAt) mainStartedAt = Engine::Time::UnscaledTimeAsDouble();
+        if (Engine::Time::UnscaledTimeAsDouble() - *mainStartedAt > maxGameSeconds) {
+          return Korvel::Format("the game did not quit within {0} s of game time", maxGameSeconds);
+        }
+        break;
     }
     if (RunHost::AwaitingNetwork) std::this_thread::sleep_for(std::chrono::duration<double>(kNetworkWaitSeconds));
     Engine::WebRequest::WaitForTransfers(kWebWaitSeconds);
@@ -254,7 +277,8 @@ CommandRegistration registration{
           ->excludes(app.get_option("--server"));
       app.add_flag("--auto", options->automatic, "Let the automatic player play the battle")->excludes(plan);
       app.add_flag("--realtime", options->realtime, "Pace the frames at 60 a second instead of running at full speed");
-      app.add_option("--max-game-seconds", options->maxGameSeconds, "Game time after which a run that has not quit fails")
+      app.add_option("--max-game-seconds", options->maxGameSeconds,
+                     "Game time from \"main\".Start after which a game that has not quit fails")
           ->capture_default_str();
       app.add_option("--summary-json", options->summaryJson, "Also write the summary to this file as JSON");
       app.add_option("--tamper", options->tamper, "For tests: the scripts report more gold, or another digest")
