@@ -12,17 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "analytics/analytics_mgr.h"
 #include "builtin_content.h"
 #include "command.h"
+#include "command_files.h"
 #include "core/launch/game_launcher.h"
 #include "core/log.h"
 #include "demo_components.h"
@@ -86,14 +85,6 @@ class TemporaryDirectory {
  private:
   std::filesystem::path path_;
 };
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw CommandError("cannot read " + file);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string ContentVersion(const std::filesystem::path& root) {
   try {
@@ -166,7 +157,7 @@ void TellTheGame(const RunOptions& options, const Peers& peers) {
   RunHost::Auto = options.automatic;
   RunHost::Tamper = options.tamper;
   RunHost::RestartAfterLogin = options.restartAfterLogin;
-  if (!options.plan.empty()) RunHost::Plan = ReadText(options.plan);
+  if (!options.plan.empty()) RunHost::Plan = ReadFile(options.plan);
   PackageConfig::ApiUrl = peers.apiUrl;
   PackageConfig::ContentUrl = peers.apiUrl + "/";
   const std::string address = HostAndPort(peers.apiUrl);
@@ -221,11 +212,7 @@ void WriteSummary(const RunOptions& options, const korvel_run::LaunchWatch& watc
   input.wallSeconds = watch.Elapsed();
   const nlohmann::ordered_json summary = korvel_run::BuildSummary(input);
   std::cout << korvel_run::SummaryText(summary) << std::flush;
-  if (options.summaryJson.empty()) return;
-  std::ofstream out(options.summaryJson, std::ios::binary);
-  out << summary.dump(2) << "\n";
-  out.close();
-  if (!out) throw CommandError("cannot write " + options.summaryJson);
+  if (!options.summaryJson.empty()) WriteFile(options.summaryJson, summary.dump(2) + "\n");
 }
 
 int RunGame(const RunOptions& options) {
