@@ -170,12 +170,13 @@ TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownload
   EXPECT_EQ(second["battle"]["digest"], first["battle"]["digest"]);
 }
 
-TEST_F(KorvelRunTest, AFailingScriptOrAGameThatNeverQuitsEndsTheRunWithTheReason) {
+TEST_F(KorvelRunTest, AFailingScriptAnUnreachableServerOrAGameThatNeverQuitsEndsTheRunWithTheReason) {
   struct Case {
     const char* arguments;
     const char* reason;
   };
   for (const Case& c : {Case{"--chapter 999", "korvel run: the game stopped: "},
+                        Case{"--server 127.0.0.1:1", "login failed: the game server cannot be reached"},
                         Case{"--max-game-seconds 30", "korvel run: the game did not quit within 30 s of game time"}}) {
     const ToolRun run = RunKorvel(std::string("run ") + c.arguments, dir_);
     EXPECT_EQ(run.exitCode, 1) << c.arguments;
