@@ -19,12 +19,17 @@ local kReconnectDelaySeconds = 0.2
 function client.New(schemaPath, onBusy)
   local bytes = Korvel.Package.PackageLoader.ReadAllBytes(schemaPath)
   if bytes == nil then error('no message schema at ' .. schemaPath) end
+  return client.WithSchema(bytes, onBusy, schemaPath)
+end
+
+-- A client speaking the schema binary `bytes`; `manager` stands in for the network manager.
+function client.WithSchema(bytes, onBusy, name, manager)
   local proto = core.newproto(bytes)
-  if proto == nil then error('the message schema ' .. schemaPath .. ' does not load') end
+  if proto == nil then error('the message schema ' .. (name or '') .. ' does not load') end
   return setmetatable({
     proto = proto,
     header = core.querytype(proto, 'package'),
-    manager = Korvel.NetworkManager.Instance,
+    manager = manager or Korvel.NetworkManager.Instance,
     pending = {},
     lastSession = 0,
     buffer = '',
