@@ -173,7 +173,7 @@ std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::L
   watch.LaunchSceneRequested();
   Engine::AssetLoader::Main().LoadSceneAsync("Scenes/Launch");
   auto launchBegun = std::chrono::steady_clock::now();
-  std::optional<double> mainStartedAt;
+  double mainStartedAt = -1;  // game time at "main".Start; below 0 while the launch runs
   while (!Engine::Platform::QuitRequested()) {
     runtime.Step();
     if (const auto& failed = RunHost::Failure()) return failed;
@@ -182,8 +182,8 @@ std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::L
       case Korvel::LaunchOutcome::Stopped:
         return std::string("the launch stopped (see above)");
       case Korvel::LaunchOutcome::Running:
-        if (mainStartedAt) {  // a restart: the launch runs again
-          mainStartedAt.reset();
+        if (mainStartedAt >= 0) {  // a restart: the launch runs again
+          mainStartedAt = -1;
           launchBegun = std::chrono::steady_clock::now();
         }
         if (std::chrono::steady_clock::now() - launchBegun > std::chrono::duration<double>(kLaunchSeconds)) {
@@ -191,8 +191,8 @@ std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::L
         }
         break;
       case Korvel::LaunchOutcome::MainStarted:
-        if (!mainStartedAt) mainStartedAt = Engine::Time::UnscaledTimeAsDouble();
-        if (Engine::Time::UnscaledTimeAsDouble() - *mainStartedAt > maxGameSeconds) {
+        if (mainStartedAt < 0) mainStartedAt = Engine::Time::UnscaledTimeAsDouble();
+        if (Engine::Time::UnscaledTimeAsDouble() - mainStartedAt > maxGameSeconds) {
           return Korvel::Format("the game did not quit within {0} s of game time", maxGameSeconds);
         }
         break;
