@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene_object.h"
+#include "engine/screen.h"
 
 namespace Engine {
 namespace {
@@ -18,8 +19,13 @@ std::vector<Camera*>& Cameras() {
 
 }  // namespace
 
+int Camera::PixelWidth() const { return pixelWidth > 0 ? pixelWidth : Screen::Width(); }
+
+int Camera::PixelHeight() const { return pixelHeight > 0 ? pixelHeight : Screen::Height(); }
+
 float Camera::aspect() const {
-  return pixelHeight > 0 ? static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight) : 1.0f;
+  const int height = PixelHeight();
+  return height > 0 ? static_cast<float>(PixelWidth()) / static_cast<float>(height) : 1.0f;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 position) const {
@@ -34,8 +40,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 position) const {
     if (halfHeight == 0.0f) return {0, 0, forward};
   }
   const float halfWidth = halfHeight * aspect();
-  return {(right / halfWidth + 1.0f) * 0.5f * static_cast<float>(pixelWidth),
-          (up / halfHeight + 1.0f) * 0.5f * static_cast<float>(pixelHeight), forward};
+  return {(right / halfWidth + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
+          (up / halfHeight + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), forward};
 }
 
 Vector3 Camera::ScreenToWorldPoint(Vector3 position) const {
@@ -44,8 +50,8 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 position) const {
   float halfHeight = orthographicSize;
   if (!orthographic) halfHeight = distance * std::tan(fieldOfView * 0.5f * kDegreesToRadians);
   const float halfWidth = halfHeight * aspect();
-  const float width = static_cast<float>(std::max(pixelWidth, 1));
-  const float height = static_cast<float>(std::max(pixelHeight, 1));
+  const float width = static_cast<float>(std::max(PixelWidth(), 1));
+  const float height = static_cast<float>(std::max(PixelHeight(), 1));
   const float right = (position.x / width * 2.0f - 1.0f) * halfWidth;
   const float up = (position.y / height * 2.0f - 1.0f) * halfHeight;
   return place.Position() + place.Right() * right + place.Up() * up + place.Forward() * distance;

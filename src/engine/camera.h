@@ -19,11 +19,16 @@ class Camera : public Component {
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
-  int pixelWidth = 1280;
-  int pixelHeight = 720;
+  // The camera's pixel size; 0 (the default) follows the screen (Screen::Width, Height), so
+  // screen points through the camera and the pointer's agree.
+  int pixelWidth = 0;
+  int pixelHeight = 0;
   float depth = 0.0f;
 
   float aspect() const;
+  // The pixel size in use: the one set, else the screen's.
+  int PixelWidth() const;
+  int PixelHeight() const;
 
   Vector3 WorldToScreenPoint(Vector3 position) const;
   // The world point at screen point (x, y) and distance z in front of the camera.

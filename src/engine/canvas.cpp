@@ -74,8 +74,8 @@ void Canvas::UpdatePlacement() {
     rect->SetPosition({width / 2, height / 2, 0});
     return;
   }
-  const auto width = static_cast<float>(std::max(camera->pixelWidth, 1));
-  const auto height = static_cast<float>(std::max(camera->pixelHeight, 1));
+  const auto width = static_cast<float>(std::max(camera->PixelWidth(), 1));
+  const auto height = static_cast<float>(std::max(camera->PixelHeight(), 1));
   // What the camera shows from the bottom to the top of its view at the plane's distance.
   const float viewHeight = Vector3::Distance(camera->ScreenToWorldPoint({0, 0, planeDistance}),
                                              camera->ScreenToWorldPoint({0, height, planeDistance}));

@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,7 +32,12 @@ using ::testing::HasSubstr;
 // demo content it plays, deliberately changes: then run
 //   korvel battle --chapter 102 --seed 4
 // and check the new report before taking its digest.
-constexpr const char* kGoldenDigest = "680ae37bbaed891b69c609fe51a73783bb58ef16";
+constexpr const char* kGoldenDigest = "1288de28e39acc27beb06ac631d268cabe03f766";
+// Chapter 101 with seed 7 and the demo plans that win and lose it (content/demo/plans).
+constexpr const char* kGoldenWonDigest = "10e6971430ce2950c82ddbe80583e7a0d8d1f2ef";
+constexpr const char* kGoldenLostDigest = "bd83a16620e0b6553c1eb6a97d4023664657c947";
+
+const std::filesystem::path kPlans = std::filesystem::path(KORVEL_TEST_SOURCE_DIR) / "content" / "demo" / "plans";
 
 std::string Sha1Hex(const std::string& text) {
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -66,13 +74,15 @@ TEST_F(BattleCommandTest, EveryDemoChapterPlaysToAResultWithoutTowers) {
     const char* result;
     int waves;
   };
-  // 101, 103: the crystal falls in a later wave; 102: it outlasts all six; 104 has no routes,
-  // so its one wave sends nothing and the runner ends it.
-  for (const Case& c : {Case{101, "lost", 4}, Case{102, "won", 6}, Case{103, "lost", 5}, Case{104, "won", 1}}) {
+  // 101, 102, 103: the crystal falls in a later wave; 104 has no routes, so its one wave sends
+  // nothing and the runner ends it.
+  for (const Case& c : {Case{101, "lost", 4}, Case{102, "lost", 5}, Case{103, "lost", 5}, Case{104, "won", 1}}) {
     SCOPED_TRACE(c.chapter);
     const Json report = Battle("--chapter " + std::to_string(c.chapter));
     EXPECT_THAT(Keys(report), ElementsAre("chapter", "map", "seed", "result", "logicFrames", "gameSeconds",
-                                          "waves", "crystal", "totals", "events", "digest"));
+                                          "waves", "crystal", "totals", "towers", "enemies", "events",
+                                          "digest"));
+    EXPECT_TRUE(report["towers"].empty());
     EXPECT_EQ(report["chapter"], c.chapter);
     EXPECT_EQ(report["result"], c.result);
     ASSERT_EQ(report["waves"].size(), static_cast<std::size_t>(c.waves));
@@ -155,6 +165,126 @@ TEST_F(BattleCommandTest, BadUsageAndDataErrorsExitAsTheOtherCommandsDo) {
   const Korvel::Testing::ToolRun nowhere = Korvel("battle --chapter 101 --content /no/such/root");
   EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_THAT(nowhere.err, HasSubstr("content root not found"));
+}
+
+TEST_F(BattleCommandTest, EveryDemoPlanEndsAsItsFileExpects) {
+  std::vector<std::filesystem::path> plans;
+  for (const auto& entry : std::filesystem::directory_iterator(kPlans)) {
+    if (entry.path().filename().string().find("plan") != std::string::npos) plans.push_back(entry.path());
+  }
+  std::sort(plans.begin(), plans.end());
+  std::map<int, std::set<std::string>> results;
+  for (const std::filesystem::path& file : plans) {
+    SCOPED_TRACE(file.filename().string());
+    const Json plan = Json::parse(Korvel::Testing::ReadText(file));
+    const int chapter = plan["chapter"].get<int>();
+    const Json report = Battle("--chapter " + std::to_string(chapter) + " --plan '" + file.string() + "' --events none");
+    EXPECT_EQ(report["result"], plan["expect"]);
+    EXPECT_EQ(report["player"]["mode"], "plan");
+    results[chapter].insert(report["result"].get<std::string>() == "won" ? "won" : "not won");
+  }
+  for (const int chapter : {101, 102, 103, 104}) {
+    EXPECT_EQ(results[chapter], (std::set<std::string>{"won", "not won"})) << "a winning and a losing plan for " << chapter;
+  }
+}
+
+TEST_F(BattleCommandTest, AWonAndALostBattleGiveTheirCheckedInDigests) {
+  const Json won = Battle("--chapter 101 --seed 7 --plan '" + (kPlans / "chapter101-win.plan.json").string() + "'");
+  EXPECT_EQ(won["result"], "won");
+  EXPECT_EQ(won["digest"], kGoldenWonDigest);
+  const Json lost = Battle("--chapter 101 --seed 7 --plan '" + (kPlans / "chapter101-lose.plan.json").string() + "'");
+  EXPECT_EQ(lost["result"], "lost");
+  EXPECT_EQ(lost["digest"], kGoldenLostDigest);
+  // The same plan at another frame rate: the same battle.
+  EXPECT_EQ(Battle("--chapter 101 --seed 7 --fps 24 --plan '" + (kPlans / "chapter101-win.plan.json").string() + "'")["digest"],
+            kGoldenWonDigest);
+}
+
+TEST_F(BattleCommandTest, ThePlanIsPlayedThroughThePlacementRulesAndTheReportCountsEachTower) {
+  const std::filesystem::path plan = scratch / "plan.json";
+  std::ofstream(plan) << R"({"actions": [
+    {"frame": 1, "do": "place", "tower": 1, "level": 1, "cell": [6, 2], "id": 7},
+    {"frame": 1, "do": "place", "tower": 1, "level": 1, "cell": [6, 2]},
+    {"frame": 2, "do": "place", "tower": 1, "level": 1, "cell": [2, 1]},
+    {"frame": 3, "do": "place", "tower": 4, "level": 3, "cell": [4, 4]},
+    {"frame": 4, "do": "place", "tower": 99, "cell": [4, 4]},
+    {"frame": 5, "do": "card", "tower": 30},
+    {"frame": 6, "do": "remove", "cell": [1, 7]},
+    {"frame": 600, "do": "remove", "cell": [6, 2]},
+    {"frame": 601, "do": "giveUp"}]})";
+  const Json report = Battle("--chapter 101 --gold 250 --plan '" + plan.string() + "'");
+  EXPECT_EQ(report["result"], "gaveUp");
+  std::vector<std::string> refusals;
+  for (const Json& event : report["events"]) {
+    if (event["type"] == "towerRefused" || event["type"] == "actionRefused") refusals.push_back(event["reason"]);
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string>{"occupied", "not buildable", "not enough gold", "no such tower",
+                                                "no tower there"}));
+  ASSERT_EQ(report["towers"].size(), 1u);
+  const Json& tower = report["towers"][0];
+  EXPECT_EQ(tower["name"], "tower7");
+  EXPECT_EQ(tower["cell"], Json::parse("[6, 2]"));
+  EXPECT_EQ(tower["placedFrame"], 0);
+  EXPECT_EQ(tower["removedFrame"], 599);
+  EXPECT_GT(tower["shots"].get<int>(), 0);
+  EXPECT_GT(tower["damage"].get<double>(), 0);
+  EXPECT_EQ(report["player"], Json::parse(R"({"mode": "plan", "gold": 250, "spent": 60})")) << "40 refunded, 60 for the card";
+  // Every enemy is accounted for, and what the towers dealt is what the enemies took.
+  double dealt = 0, taken = 0;
+  for (const Json& hit : report["events"]) {
+    if (hit["type"] == "hit" && !hit["enemy"].is_null()) dealt += hit["dealt"].get<double>();
+  }
+  for (const Json& enemy : report["enemies"]) taken += enemy["damageTaken"].get<double>();
+  EXPECT_NEAR(dealt, taken, 1e-3);
+}
+
+TEST_F(BattleCommandTest, TheAutomaticPlayerWinsTheEasyChapterTheSameWayEveryTime) {
+  const Json first = Battle("--chapter 101 --auto --events none");
+  EXPECT_EQ(first["result"], "won");
+  EXPECT_GE(first["towers"].size(), 4u);
+  EXPECT_EQ(Battle("--chapter 101 --auto --events none --fps 30")["digest"], first["digest"]);
+  EXPECT_EQ(first["towers"][0]["placedFrame"], 0) << "bought before the first frame";
+  const Json broke = Battle("--chapter 101 --auto --gold 0 --events none");
+  ASSERT_FALSE(broke["towers"].empty());
+  EXPECT_GT(broke["towers"][0]["placedFrame"].get<int>(), 0) << "it waits for gold from the first arrivals";
+}
+
+TEST_F(BattleCommandTest, APlanThatIsNotAPlanFailsTheCommand) {
+  const std::filesystem::path plan = scratch / "bad.json";
+  std::ofstream(plan) << R"({"actions": [{"frame": 1, "do": "fly"}]})";
+  const Korvel::Testing::ToolRun run = Korvel("battle --chapter 101 --plan '" + plan.string() + "'");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("plan action 1: unknown \"do\": fly"));
+  EXPECT_EQ(Korvel("battle --chapter 101 --plan /no/such/plan.json").exitCode, 2);
+}
+
+TEST_F(BattleCommandTest, SeedsGiveOneLinePerSeedWhateverTheNumberOfJobs) {
+  const std::string plan = " --plan '" + (kPlans / "chapter101-win.plan.json").string() + "'";
+  const Korvel::Testing::ToolRun one = Korvel("battle --chapter 101 --seeds 3..7 --jobs 1" + plan);
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  const Korvel::Testing::ToolRun four = Korvel("battle --chapter 101 --seeds 3..7 --jobs 4" + plan);
+  ASSERT_EQ(four.exitCode, 0) << four.err;
+  EXPECT_EQ(four.out, one.out);
+  std::vector<Json> lines;
+  std::istringstream text(one.out);
+  for (std::string line; std::getline(text, line);) lines.push_back(Json::parse(line));
+  ASSERT_EQ(lines.size(), 6u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(lines[i]["seed"], 3 + i);
+    EXPECT_THAT(Keys(lines[i]), ElementsAre("seed", "result", "logicFrames", "CrystalBlood", "KillGoldTotal", "digest"));
+  }
+  EXPECT_EQ(lines[4]["digest"], Battle("--chapter 101 --seed 7 --events none" + plan)["digest"]) << "a line is the battle";
+  EXPECT_EQ(lines[5]["seeds"], 5);
+  EXPECT_EQ(lines[5]["winRate"], 1.0);
+  EXPECT_TRUE(lines[5].contains("meanCrystalBlood") && lines[5].contains("worstCrystalBlood") &&
+              lines[5].contains("meanLogicFrames"));
+  for (const char* usage : {"battle --chapter 101 --seeds 5", "battle --chapter 101 --seeds 9..2",
+                            "battle --chapter 101 --seeds 1..2 --jobs 0", "battle --chapter 101 --seeds a..b"}) {
+    EXPECT_EQ(Korvel(usage).exitCode, 2) << usage;
+  }
+  const Korvel::Testing::ToolRun broken = Korvel("battle --chapter 999 --seeds 1..2 --jobs 2");
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_THAT(broken.out, HasSubstr("no CheckpointDefine row with id 999"));
 }
 
 }  // namespace

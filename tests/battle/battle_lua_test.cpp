@@ -6,6 +6,7 @@
 #include <string>
 
 #include "battle/battle_fixture.h"
+#include "battle/units/tower_fixture.h"
 #include "core/launch/install.h"
 #include "lua/lua_environment.h"
 #include "lua/lua_manager.h"
@@ -60,6 +61,49 @@ TEST_F(BattleLuaTest, ScriptsDriveAWaveThroughTheBoundClasses) {
     assert(battle.CurrentWave == 2)
     -- The kill is paid (and the next wave started) before the item is told.
     assert(table.concat(events, ", ") == "next 2, item 2001", table.concat(events, ", "))
+  )");
+}
+
+struct TowerLuaTest : BattleTest::TowerFixture {
+  void SetUp() override {
+    Korvel::InstallSystem();
+    TowerFixture::SetUp();
+  }
+  void Run(const std::string& code) { Korvel::LuaManager::Instance()->LuaEnv()->DoString(code, "towers"); }
+};
+
+TEST_F(TowerLuaTest, ScriptsPlaceSelectAndRemoveTowersAndUseTheMathHelpers) {
+  StartTowers();
+  const Engine::Vector3 buffCell = ScreenOf(3, 2), gunCell = ScreenOf(4, 2);
+  Run("buffCell = Engine.Vector3(" + std::to_string(buffCell.x) + ", " + std::to_string(buffCell.y) + ", 0)");
+  Run("gunCell = Engine.Vector3(" + std::to_string(gunCell.x) + ", " + std::to_string(gunCell.y) + ", 0)");
+  Run(R"(
+    local battle = Battle.BattleUpdate.Instance._BattleController
+    local map = Battle.MapController.Instance
+    removed = {}
+    battle.DestoryTower = function(towerId, level, id) removed[#removed + 1] = towerId end
+    map:ShowTower(200)
+    assert(map.Obj_Show and not map.Obj_Show.activeSelf)
+    assert(battle:DragTower(gunCell) and map.Obj_Show.activeSelf)
+    assert(battle:SetTower(1, 200, 2, gunCell))
+    assert(not battle:SetTower(2, 200, 1, gunCell), "occupied")
+    assert(battle:SetTower(3, 210, 1, buffCell))
+    map:DestoryShowTower()
+    local gun = Battle.BattleData.List_Tower[1]
+    assert(gun.TowerId == 200 and gun.TowerLv == 2 and gun.Damage == 8 * 1.5)
+    assert(gun.AttackType == Battle.EnumTowerAttackType.NormalAttack and gun.BuffIDDic[1] == 1)
+    assert(Battle.EnumFlyType.Parabola == 2)
+    local buff = Battle.BattleData.List_Tower[2]
+    assert(buff.TowerObj:GetComponent("BufffTowerLinkCtrl"):GetOpenValue(1), "bridge 2 towards the gun")
+    battle.CurrentDeletHexagon = map.AllHexagonDic[buff.PosXY]
+    map:RemoveTower()
+    assert(#removed == 1 and removed[1] == 210 and gun.BuffIDDic[1] == 0 and gun.Damage == 8)
+    local p = gun:RotateRound(Engine.Vector3(1, 0, 0), Engine.Vector3(0, 0, 0), Engine.Vector3(0, 1, 0), 90)
+    assert(math.abs(p.z + 1) < 1e-5, "turned to " .. tostring(p))
+    assert(XMath.RealEqual(1, 1.00009) and not XMath.RealEqual(1, 1.0001))
+    assert(not XMath.Intersect(Engine.Rect(0, 0, 1, 1), Engine.Rect(1, 0, 1, 1)))
+    assert(XOffsetFly.BezierFly(Engine.Vector3(0, 0, 0), Engine.Vector3(4, 8, 0), Engine.Vector3(8, 0, 4), 1).z == 4)
+    assert(XMath.RandomChoose(2, 2) == 2)
   )");
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/box_collider.h"
 #include "engine/camera.h"
+#include "engine/screen.h"
 #include "engine/layer_mask.h"
 #include "engine/physics.h"
 #include "engine_fixture.h"
@@ -183,6 +184,27 @@ TEST_F(CameraTest, PerspectiveProjectionRoundTrips) {
   EXPECT_NEAR(back.x, world.x, 1e-3);
   EXPECT_NEAR(back.y, world.y, 1e-3);
   EXPECT_NEAR(back.z, world.z, 1e-3);
+}
+
+TEST_F(CameraTest, APixelSizeLeftUnsetFollowsTheScreenSoPointerAndCameraAgree) {
+  camera->pixelWidth = 0;
+  camera->pixelHeight = 0;
+  Screen::SetResolution(400, 200);
+  EXPECT_EQ(camera->PixelWidth(), 400);
+  EXPECT_EQ(camera->PixelHeight(), 200);
+  // The screen's centre is the camera's centre, whatever size the screen has.
+  const Vector3 centre = camera->WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(centre.x, 200, 1e-3);
+  EXPECT_NEAR(centre.y, 100, 1e-3);
+  auto cell = SceneObject::Create("Cell");
+  cell->transform().SetPosition({3, 0, -2});
+  cell->AddComponent<BoxCollider>()->size = {1, 0.2f, 1};
+  const Vector3 point = camera->WorldToScreenPoint({3, 0, -2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(camera->ScreenPointToRay(point), hit));
+  EXPECT_EQ(hit.collider->Name(), "Cell");
+  Screen::Reset();
+  EXPECT_EQ(camera->PixelWidth(), Screen::Width());
 }
 
 }  // namespace

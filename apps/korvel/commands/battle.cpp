@@ -1,13 +1,31 @@
 // korvel battle: plays a chapter headlessly as the game's scripts would, and prints a JSON
-// report of what happened, with its digest.
+// report of what happened, with its digest. With --seeds A..B it plays one battle per seed,
+// each in a child process of its own (`korvel battle --seed S`, J at a time: the engine's
+// world is process-wide), and prints one JSON line per seed in seed order and a summary.
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <map>
 #include <cstdint>
+#include <vector>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "battle/sim/battle_player.h"
 #include "battle/sim/battle_run.h"
 #include "command.h"
 
@@ -20,17 +38,237 @@ struct BattleOptions {
   Battle::BattleRunOptions run;
   std::string report;
   std::string events = "all";
+  std::string plan;
+  std::string savePlan;
+  std::string seeds;
+  int jobs = 1;
 };
 
+extern "C" char** environ;
+
+// One child `korvel battle` run: its pid and what it wrote.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+  std::string outText;
+  std::string errText;
+  std::uint32_t seed = 0;
+};
+
+Child Spawn(const std::vector<std::string>& arguments, std::uint32_t seed) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw CommandError(std::string("pipe: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Child child;
+  child.seed = seed;
+  const int failed = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (failed != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    throw CommandError("cannot run " + arguments[0] + ": " + std::strerror(failed));
+  }
+  child.out = outPipe[0];
+  child.err = errPipe[0];
+  return child;
+}
+
+// Reads what is ready; false once both pipes are closed.
+bool Drain(Child& child) {
+  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
+  std::string* texts[2] = {&child.outText, &child.errText};
+  int* ends[2] = {&child.out, &child.err};
+  const int count = (child.out >= 0) + (child.err >= 0);
+  if (count == 0) return false;
+  pollfd ready[2];
+  int n = 0;
+  int which[2];
+  for (int i = 0; i < 2; ++i) {
+    if (*ends[i] >= 0) {
+      ready[n] = fds[i];
+      which[n++] = i;
+    }
+  }
+  if (poll(ready, static_cast<nfds_t>(n), 20) <= 0) return true;
+  for (int k = 0; k < n; ++k) {
+    if ((ready[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    char buffer[65536];
+    const ssize_t got = read(ready[k].fd, buffer, sizeof buffer);
+    if (got > 0) {
+      texts[which[k]]->append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      close(*ends[which[k]]);
+      *ends[which[k]] = -1;
+    }
+  }
+  return child.out >= 0 || child.err >= 0;
+}
+
+std::pair<std::uint32_t, std::uint32_t> SeedRange(const std::string& text) {
+  const std::size_t dots = text.find("..");
+  const auto number = [&](const std::string& part) -> std::uint32_t {
+    if (part.empty() || part.size() > 10 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      throw UsageError("--seeds takes A..B with whole numbers, not " + text);
+    }
+    const unsigned long long value = std::stoull(part);
+    if (value > std::numeric_limits<std::uint32_t>::max()) throw UsageError("--seeds: " + part + " is too large");
+    return static_cast<std::uint32_t>(value);
+  };
+  if (dots == std::string::npos) throw UsageError("--seeds takes A..B, not " + text);
+  const std::uint32_t first = number(text.substr(0, dots));
+  const std::uint32_t last = number(text.substr(dots + 2));
+  if (last < first) throw UsageError("--seeds: " + text + " is an empty range");
+  return {first, last};
+}
+
+// One battle per seed in child processes, `jobs` at a time; lines in seed order.
+int RunSeeds(const BattleOptions& options) {
+  const auto [first, last] = SeedRange(options.seeds);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::vector<std::string> common{self, "battle", "--content", options.content, "--chapter",
+                                  std::to_string(options.chapter), "--events", "none", "--fps",
+                                  std::to_string(options.run.fps), "--max-seconds", std::to_string(options.run.maxSeconds),
+                                  "--gold", std::to_string(options.run.gold)};
+  if (!options.plan.empty()) {
+    common.push_back("--plan");
+    common.push_back(options.plan);
+  }
+  if (options.run.autoPlay) common.push_back("--auto");
+  std::deque<std::uint32_t> waiting;
+  for (std::uint64_t seed = first; seed <= last; ++seed) waiting.push_back(static_cast<std::uint32_t>(seed));
+  std::vector<Child> running;
+  std::map<std::uint32_t, nlohmann::ordered_json> lines;
+  std::uint32_t nextLine = first;
+  bool failed = false;
+  const auto flush = [&] {
+    while (lines.contains(nextLine)) {
+      std::cout << lines[nextLine].dump() << "\n" << std::flush;
+      lines.erase(nextLine);
+      if (nextLine == last) break;
+      nextLine += 1;
+    }
+  };
+  int wins = 0;
+  double crystalSum = 0;
+  double frameSum = 0;
+  std::optional<std::int64_t> worst;
+  std::size_t played = 0;
+  while (!waiting.empty() || !running.empty()) {
+    while (!waiting.empty() && static_cast<int>(running.size()) < options.jobs) {
+      std::vector<std::string> arguments = common;
+      arguments.push_back("--seed");
+      arguments.push_back(std::to_string(waiting.front()));
+      running.push_back(Spawn(arguments, waiting.front()));
+      waiting.pop_front();
+    }
+    for (std::size_t i = 0; i < running.size();) {
+      Child& child = running[i];
+      if (Drain(child)) {
+        ++i;
+        continue;
+      }
+      int status = 0;
+      waitpid(child.pid, &status, 0);
+      nlohmann::ordered_json line = {{"seed", child.seed}};
+      const nlohmann::json report = nlohmann::json::parse(child.outText, nullptr, false);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.is_discarded()) {
+        failed = true;
+        std::string message = child.errText;
+        const std::size_t end = message.find_last_not_of("\n");
+        message = end == std::string::npos ? "the battle failed" : message.substr(0, end + 1);
+        if (const std::size_t cut = message.rfind('\n'); cut != std::string::npos) message = message.substr(cut + 1);
+        line["error"] = message;
+      } else {
+        const std::int64_t crystal = report["crystal"]["CrystalBlood"].get<std::int64_t>();
+        line["result"] = report["result"];
+        line["logicFrames"] = report["logicFrames"];
+        line["CrystalBlood"] = crystal;
+        line["KillGoldTotal"] = report["totals"]["KillGoldTotal"];
+        line["digest"] = report["digest"];
+        played += 1;
+        wins += report["result"] == "won" ? 1 : 0;
+        crystalSum += static_cast<double>(crystal);
+        frameSum += report["logicFrames"].get<double>();
+        if (!worst || crystal < *worst) worst = crystal;
+      }
+      lines[child.seed] = std::move(line);
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+      flush();
+    }
+  }
+  const double count = static_cast<double>(played);
+  nlohmann::ordered_json summary = {{"summary", true},
+                                    {"seeds", static_cast<std::uint64_t>(last) - first + 1},
+                                    {"played", played},
+                                    {"winRate", played ? wins / count : 0.0},
+                                    {"meanCrystalBlood", played ? crystalSum / count : 0.0},
+                                    {"worstCrystalBlood", worst ? nlohmann::ordered_json(*worst) : nlohmann::ordered_json(nullptr)},
+                                    {"meanLogicFrames", played ? frameSum / count : 0.0},
+                                    {"meanGameSeconds", played ? frameSum / count * 0.033 : 0.0}};
+  std::cout << summary.dump() << "\n";
+  if (failed) throw CommandError("a battle of the seed range failed (see its line)");
+  return kExitOk;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CommandError("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 int RunBattle(const BattleOptions& options) {
+  if (!options.seeds.empty()) {
+    if (!options.savePlan.empty() || !options.report.empty()) {
+      throw UsageError("--seeds prints its lines; it takes neither --report nor --save-plan");
+    }
+    return RunSeeds(options);
+  }
   Battle::BattleRunOptions run = options.run;
   run.events = options.events == "all";
+  if (!options.plan.empty()) {
+    try {
+      run.plan = Battle::ReadBattlePlan(ReadFile(options.plan));
+    } catch (const Battle::BattlePlanError& error) {
+      throw CommandError(options.plan + ": " + error.what());
+    }
+  }
   InstallSystem();
   nlohmann::ordered_json report;
   {
     Battle::BattleRun battle(options.content, options.chapter, run);
     battle.Run();
     report = battle.Report();
+    if (!options.savePlan.empty()) {
+      Battle::BattlePlan played = battle.Player() ? battle.Player()->Played() : Battle::BattlePlan{};
+      if (options.run.plan) {
+        // The plan's own actions first, then what the automatic player added.
+        std::vector<Battle::BattlePlanAction> all = options.run.plan->actions;
+        all.insert(all.end(), played.actions.begin(), played.actions.end());
+        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+        played.actions = std::move(all);
+      }
+      played.chapter = options.chapter;
+      played.expect = battle.Result();
+      std::ofstream out(options.savePlan, std::ios::binary);
+      out << Battle::BattlePlanJson(played).dump(1) << "\n";
+      out.close();
+      if (!out) throw CommandError("cannot write " + options.savePlan);
+    }
   }
   const std::string text = report.dump(2) + "\n";
   if (options.report.empty()) {
@@ -59,6 +297,19 @@ CommandRegistration registration{
       app.add_option("--fps", options->run.fps, "Rendered frames per game second")
           ->capture_default_str()
           ->check(CLI::Range(1, 1000));
+      app.add_option("--plan", options->plan, "The player's inputs: a JSON plan of actions by logic frame")
+          ->check(CLI::ExistingFile);
+      app.add_flag("--auto", options->run.autoPlay, "Let the built-in player buy, place and upgrade towers");
+      app.add_option("--gold", options->run.gold, "The player's starting gold")
+          ->capture_default_str()
+          ->check(CLI::NonNegativeNumber);
+      app.add_option("--save-plan", options->savePlan,
+                     "Write the inputs the battle was played with (the plan's and the automatic player's) as a plan");
+      app.add_option("--seeds", options->seeds, "Play one battle per seed of A..B and print a line for each")
+          ->type_name("A..B");
+      app.add_option("--jobs", options->jobs, "Battles of --seeds played at once, each in its own process")
+          ->capture_default_str()
+          ->check(CLI::Range(1, 256));
       app.add_option("--report", options->report, "Write the report to this file instead of standard output");
       app.add_option("--events", options->events, "List the events (all) or leave them out (none)")
           ->capture_default_str()

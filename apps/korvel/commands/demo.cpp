@@ -105,8 +105,8 @@ class Director : public Engine::Component {
 
   void SpawnAtRandomPoint(const std::string& address) {
     if (!view) return;
-    const Engine::Vector3 pointer{Engine::Random::Range(0.0f, static_cast<float>(view->pixelWidth)),
-                                  Engine::Random::Range(0.0f, static_cast<float>(view->pixelHeight)),
+    const Engine::Vector3 pointer{Engine::Random::Range(0.0f, static_cast<float>(view->PixelWidth())),
+                                  Engine::Random::Range(0.0f, static_cast<float>(view->PixelHeight())),
                                   0};
     Engine::RaycastHit hit;
     if (!Engine::Physics::Raycast(view->ScreenPointToRay(pointer), hit,

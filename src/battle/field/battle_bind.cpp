@@ -17,6 +17,8 @@ void BindUnitEffects(lua_State* L);                   // units/unit_effects_bind
 void DeclareBloodBar(ComponentTarget target);         // units/unit_effects_bind.cpp
 void DeclareHexGrid(ComponentTarget target);          // hexagon_bind.cpp
 void DeclareMap(ComponentTarget target);              // map_controller_bind.cpp
+void BindMath(lua_State* L);                          // units/xmath_bind.cpp
+void DeclareLinks(ComponentTarget target);            // units/xmath_bind.cpp
 
 void RegisterFieldComponents() {
   Korvel::LuaBind::RegisterEngineComponents();
@@ -24,6 +26,7 @@ void RegisterFieldComponents() {
   DeclareHexGrid(ComponentTarget::Registry());
   DeclareMap(ComponentTarget::Registry());
   DeclareBloodBar(ComponentTarget::Registry());
+  DeclareLinks(ComponentTarget::Registry());
 }
 
 void BindBattle(lua_State* L) {
@@ -36,6 +39,8 @@ void BindBattle(lua_State* L) {
   BindEnemies(L);
   DeclareHexGrid(ComponentTarget::Lua(L));
   DeclareMap(ComponentTarget::Lua(L));
+  BindMath(L);
+  DeclareLinks(ComponentTarget::Lua(L));
 }
 
 }  // namespace Battle

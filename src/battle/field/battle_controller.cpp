@@ -92,6 +92,8 @@ void BattleController::ChangeStatus(ButtonStatus status) {
 
 void BattleController::FrameUpdateLogic() {
   if (PauseGame) return;
+  Journal.LogicFrameStarting.Invoke();
+  if (PauseGame) return;
   LogicFrameCount += 1;
   if (StartSpawn) RepeatCheck();
   RecordLasPos();
@@ -99,6 +101,7 @@ void BattleController::FrameUpdateLogic() {
   WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
   WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.UpdateFrameLogic(); });
   WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  Journal.LogicFrameEnded.Invoke();
 }
 
 void BattleController::RecordLasPos() {

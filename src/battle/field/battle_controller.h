@@ -141,6 +141,27 @@ class BattleController : public std::enable_shared_from_this<BattleController> {
   bool GetCrystalLV();
   // Ends the battle as a surrender: CrystalDestory(3) and a pause.
   void PlayGiveUp();
+
+  // Tower placement (battle_controller_towers.cpp). Screen points are pixels of the main
+  // camera (z is ignored).
+  //
+  // Moves the preview to the cell or tower under `mousePosition`; false when there is none or
+  // no preview.
+  bool DragTower(Engine::Vector3 mousePosition);
+  // The drop of a tower card: for a buildable tower, blocks the free cell under the point and
+  // starts the tower's load when the crystal stays reachable (false, with every flag as it
+  // was, otherwise); an item card that heals the crystal adds 5 to CrystalBlood. A tower id
+  // without a row throws BattleDataError.
+  bool SetTower(std::int32_t id, std::int32_t towerId, std::int32_t level, Engine::Vector3 mousePosition);
+  // The tap check on the controller's own Mask.
+  void CheckTowerSelect();
+  // The tap check of the driver or the controller on the pointer's state this frame: `mask` is
+  // the caller's mask, set for each pick ray; `controllerVariant` adds the controller's log line.
+  void TapCheck(std::int32_t& mask, bool controllerVariant);
+  // The same tap check on a given pointer: `down` when it went down in this frame, at screen
+  // point `screenPoint`, `overUi` when over a UI element. Tools that play a player's inputs
+  // call it at a chosen logic frame.
+  void TapAt(bool down, Engine::Vector3 screenPoint, bool overUi, std::int32_t& mask, bool controllerVariant);
   // A floating number at screen position `position` under Trans_Crit.
   void ShowUICrit(std::int32_t number, Engine::Vector3 position);
   // Screen point (x, y) of `position` as a local point of Trans_Crit, through the camera of

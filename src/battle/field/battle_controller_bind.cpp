@@ -132,6 +132,9 @@ void DeclareBattleController(ComponentTarget target) {
         .Method("KillNeutralTowerBy", &BattleController::KillNeutralTowerBy)
         .Method("GetCrystalLV", &BattleController::GetCrystalLV)
         .Method("PlayGiveUp", &BattleController::PlayGiveUp)
+        .Method("DragTower", &BattleController::DragTower)
+        .Method("SetTower", &BattleController::SetTower)
+        .Method("CheckTowerSelect", &BattleController::CheckTowerSelect)
         .Method("ShowUICrit", &BattleController::ShowUICrit)
         .Method("World2UIPosition", &BattleController::World2UIPosition);
     Class<BattleData>(L, "Battle.BattleData")

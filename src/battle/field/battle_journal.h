@@ -14,6 +14,7 @@
 namespace Battle {
 
 class EnemyAI;
+class TowerAI;
 
 struct BattleJournal {
   // SpawnEnemy began wave `wave`.
@@ -30,6 +31,24 @@ struct BattleJournal {
   Korvel::Event<const EnemyAI*, std::int32_t> EnemyKilled;
   // KillByCrystal took `damage` from the crystal, leaving it `blood`; `enemy` as above.
   Korvel::Event<const EnemyAI*, std::int32_t, std::int32_t, std::int32_t> EnemyArrived;
+  // A tower was created on its cell and registered (TowerDic, List_Tower).
+  Korvel::Event<const TowerAI&> TowerSet;
+  // SetTower refused a drop of tower kind `towerId`; `reason` says why.
+  Korvel::Event<std::int32_t, const std::string&> TowerRefused;
+  // RemoveTower took the tower off its cell.
+  Korvel::Event<const TowerAI&> TowerRemoved;
+  // The tower fired `bullets` bullets (a beam is one).
+  Korvel::Event<const TowerAI&, std::int32_t> Shot;
+  // A bullet of `tower` (null once the tower is gone) hit `enemy` for `damage`, of which
+  // `dealt` came off its health; `crit` when it was a critical hit.
+  Korvel::Event<const TowerAI*, const EnemyAI&, float, bool, float> Hit;
+  // A bullet of `tower` gave `enemy` the buff of kind `kind` (an EnumBuffType value).
+  Korvel::Event<const TowerAI&, const EnemyAI&, std::int32_t> BuffGiven;
+  // A logic frame is about to run: LogicFrameCount still holds the frame before it. A player's
+  // inputs for the coming frame go in here.
+  Korvel::Event<> LogicFrameStarting;
+  // A logic frame has ended (after the towers).
+  Korvel::Event<> LogicFrameEnded;
 };
 
 }  // namespace Battle

@@ -22,6 +22,6 @@ void BattleUpdate::Update() {
   }
 }
 
-void BattleUpdate::CheckTowerSelect() {}
+void BattleUpdate::CheckTowerSelect() { _BattleController->TapCheck(Mask, false); }
 
 }  // namespace Battle

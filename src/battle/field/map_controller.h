@@ -75,6 +75,9 @@ class MapController : public Engine::Component {
   Engine::Ref<Engine::SceneObject> Obj_Tri_Right;
   // The map has fixed enemy routes; placement then skips the route check.
   bool PointPath = false;
+  // Cells (by world position) whose tower was dropped and whose model is still loading, with
+  // the tower id; a second drop there is refused.
+  Korvel::OrderedMap<Engine::Vector3, std::int32_t, VectorKeyHash> LoadingTowerDic;
 
   // Loads the chapter's map. A missing row or an entry that does not parse throws
   // BattleDataError (requests already started go on).
@@ -97,6 +100,27 @@ class MapController : public Engine::Component {
   void ReleaseBattleMapAsset();
   // True on maps with routes; otherwise whether StartHex still reaches EndHex.
   bool CheckTowerCanSet();
+
+  // Tower placement (map_controller_towers.cpp). A tower id without a row throws
+  // BattleDataError before a request starts.
+  //
+  // Requests the hidden preview of the tower (on the "Default" layer, out of the pick rays)
+  // and its range marker; a preview shown before is released.
+  void ShowTower(std::int32_t towerid);
+  // Requests the tower's model; once it has loaded, the tower is made on `hexagon`, set up,
+  // registered (TowerDic, List_Tower) and the bridges are refreshed. The cell counts as
+  // occupied from this call on (LoadingTowerDic); a model that fails to load frees it again.
+  void LoadTower(Hexagon& hexagon, std::int32_t towerid, std::int32_t level, std::int32_t id);
+  void HideShowTower();
+  void DestoryShowTower();
+  // Removes the tower on CurrentDeletHexagon (nothing without one): takes its buffs off its
+  // neighbours, raises DestoryTower, ends its beams and timed actions, releases its objects
+  // and frees the cell.
+  void RemoveTower();
+  // CheckLink on every buff tower of TowerDic.
+  void ChekBuffTowerLink();
+  // Whether a tower stands, or is loading, on the cell at world position `pos`.
+  bool TowerCellTaken(Engine::Vector3 pos) const;
 
   // The controller of the registered BattleUpdate, or null.
   std::shared_ptr<BattleController> _BattleController() const;

@@ -81,6 +81,13 @@ void DeclareMap(ComponentTarget target) {
       .Method("OnLoadWater", &MapController::OnLoadWater)
       .Method("ReleaseBattleMapAsset", &MapController::ReleaseBattleMapAsset)
       .Method("CheckTowerCanSet", &MapController::CheckTowerCanSet)
+      .Map("LoadingTowerDic", &MapController::LoadingTowerDic)
+      .Method("ShowTower", &MapController::ShowTower)
+      .Method("LoadTower", &MapController::LoadTower)
+      .Method("HideShowTower", &MapController::HideShowTower)
+      .Method("DestoryShowTower", &MapController::DestoryShowTower)
+      .Method("RemoveTower", &MapController::RemoveTower)
+      .Method("ChekBuffTowerLink", &MapController::ChekBuffTowerLink)
       .Method("DropRes", &MapController::DropRes)
       // The routines start on the map controller, as it runs them.
       .Method("Moving",

@@ -83,6 +83,9 @@ Json BattleReport::Build(const BattleController& battle, std::int32_t chapter, s
                       {"KillGoldTotal", JsonNumber(battle.KillGoldTotal)},
                       {"KillCrystalTotal", JsonNumber(battle.KillCrystalTotal)},
                       {"GetItems", std::move(items)}};
+  if (!player_.is_null()) report["player"] = player_;
+  report["towers"] = towers_;
+  report["enemies"] = enemies_;
   if (listEvents_) report["events"] = events_;
   report["digest"] = JsonDigest(report);
   return report;

@@ -41,6 +41,14 @@ class BattleReport {
   // Appends an event: `body` holds its own members, which follow "frame" and "type".
   void Event(std::int32_t frame, const char* type, nlohmann::ordered_json body = nlohmann::ordered_json::object());
 
+  // The player (null without one), the placed towers and the enemies that entered, for the
+  // next Build.
+  void Units(nlohmann::ordered_json player, nlohmann::ordered_json towers, nlohmann::ordered_json enemies) {
+    player_ = std::move(player);
+    towers_ = std::move(towers);
+    enemies_ = std::move(enemies);
+  }
+
   // The whole report, ending with its digest. `result` is "won", "lost", "gaveUp" or
   // "unfinished".
   nlohmann::ordered_json Build(const BattleController& battle, std::int32_t chapter, std::int32_t mapId,
@@ -55,6 +63,9 @@ class BattleReport {
   bool listEvents_;
   std::vector<Wave> waves_;
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
+  nlohmann::ordered_json player_ = nullptr;
+  nlohmann::ordered_json towers_ = nlohmann::ordered_json::array();
+  nlohmann::ordered_json enemies_ = nlohmann::ordered_json::array();
 };
 
 }  // namespace Battle

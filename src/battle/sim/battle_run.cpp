@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "base/ordered_map.h"
+
 #include "battle/field/action_manager.h"
 #include "battle/field/base_action.h"
 #include "battle/field/battle_controller.h"
@@ -12,6 +14,9 @@
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/sim/battle_content.h"
+#include "battle/sim/battle_player.h"
+#include "battle/field/hexagon.h"
+#include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/tower_ai.h"
 #include "engine/asset_loader.h"
@@ -45,10 +50,37 @@ Json EnemyOrNull(const EnemyAI* enemy) { return enemy ? Json(EnemyName(*enemy)) 
 struct BattleRun::Record {
   explicit Record(bool listEvents) : report(listEvents) {}
 
+  struct TowerStats {
+    const TowerAI* tower = nullptr;
+    std::string name;
+    std::int32_t towerId = 0;
+    std::int32_t level = 0;
+    Engine::Vector2 cell;
+    std::int32_t placedFrame = 0;
+    std::int32_t removedFrame = -1;
+    std::int32_t shots = 0;
+    std::int32_t hits = 0;
+    float damage = 0;
+    std::int32_t crits = 0;
+    std::int32_t kills = 0;
+  };
+  struct EnemyStats {
+    std::int32_t monster = 0;
+    std::int32_t path = 0;
+    float hp = 0;
+    std::int32_t enterFrame = 0;
+    std::int32_t endFrame = -1;
+    const char* outcome = "alive";
+    float damageTaken = 0;
+  };
+
   BattleReport report;
   std::weak_ptr<BattleController> battle;
   std::string result = "unfinished";
   bool decided = false;
+  std::vector<TowerStats> towers;
+  Korvel::OrderedMap<std::int32_t, EnemyStats> enemies;
+  Json trace = nullptr;
 
   std::int32_t Frame() const {
     const std::shared_ptr<BattleController> held = battle.lock();
@@ -65,6 +97,52 @@ struct BattleRun::Record {
     if (enemy) return enemy->SpawnWave;
     const std::shared_ptr<BattleController> held = battle.lock();
     return held ? held->CurrentWave : 0;
+  }
+  // The standing tower's figures (the newest entry of a tower not yet removed).
+  TowerStats* Tower(const TowerAI* tower) {
+    if (tower == nullptr) return nullptr;
+    for (auto it = towers.rbegin(); it != towers.rend(); ++it) {
+      if (it->tower == tower && it->removedFrame < 0) return &*it;
+    }
+    return nullptr;
+  }
+  void EnemyEnded(const EnemyAI* enemy, const char* outcome) {
+    if (enemy == nullptr) return;
+    if (EnemyStats* stats = enemies.Find(enemy->EnemyNum); stats && stats->endFrame < 0) {
+      stats->endFrame = Frame();
+      stats->outcome = outcome;
+    }
+  }
+  Json TowersJson() const {
+    Json list = Json::array();
+    for (const TowerStats& t : towers) {
+      list.push_back({{"name", t.name},
+                      {"TowerId", t.towerId},
+                      {"level", t.level},
+                      {"cell", {static_cast<int>(t.cell.x), static_cast<int>(t.cell.y)}},
+                      {"placedFrame", t.placedFrame},
+                      {"removedFrame", t.removedFrame < 0 ? Json(nullptr) : Json(t.removedFrame)},
+                      {"shots", t.shots},
+                      {"hits", t.hits},
+                      {"damage", JsonNumber(t.damage)},
+                      {"crits", t.crits},
+                      {"kills", t.kills}});
+    }
+    return list;
+  }
+  Json EnemiesJson() const {
+    Json list = Json::array();
+    for (const auto& [serial, e] : enemies) {
+      list.push_back({{"enemy", std::to_string(serial)},
+                      {"monster", e.monster},
+                      {"path", e.path},
+                      {"hp", JsonNumber(e.hp)},
+                      {"enterFrame", e.enterFrame},
+                      {"endFrame", e.endFrame < 0 ? Json(nullptr) : Json(e.endFrame)},
+                      {"outcome", e.outcome},
+                      {"damageTaken", JsonNumber(e.damageTaken)}});
+    }
+    return list;
   }
 };
 
@@ -122,6 +200,11 @@ BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter,
   record_ = std::make_shared<Record>(options_.events);
   record_->battle = battle_;
   Watch();
+  if (options_.plan || options_.autoPlay) {
+    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, options_.gold);
+    Play();
+  }
+  if (options_.trace) StartTrace();
   // Limits beyond the frame counter's range mean no limit.
   const double limitFrames =
       std::ceil(static_cast<double>(options_.maxSeconds) / static_cast<double>(BattleData::FixFrameLen));
@@ -155,6 +238,15 @@ void BattleRun::Preload() {
     keys.insert(brush.Model);
     keys.insert(brush.Effect);
   }
+  // Towers and their bullets and effects, in the variants a slowing or burning tower picks.
+  for (const auto& tower : tables.Tower) keys.insert(tower.Model);
+  for (const auto& bullet : tables.Bullet) {
+    for (const char* variant : {"a", "b", "c"}) keys.insert(bullet.Model + variant);
+  }
+  for (const auto& effect : tables.BulletEffect) {
+    for (const char* variant : {"a", "b", "c"}) keys.insert(effect.EffectModel + variant);
+  }
+  keys.insert("radius");
   keys.erase("");
   Engine::AssetLoader& loader = Engine::AssetLoader::Main();
   for (const std::string& key : keys) {
@@ -164,6 +256,33 @@ void BattleRun::Preload() {
   }
   StepUntil(*runtime_, [&loader] { return loader.PendingCount() == 0; }, "loading the battle's templates");
   loader.SetDefaultCompletion(Engine::AssetCompletion::AtOnceWhenLoaded);
+}
+
+void BattleRun::Play() {
+  // Each action goes in before its logic frame, whatever the rendering rate; actions of a
+  // frame that never runs (the battle ended first) are not applied.
+  const std::weak_ptr<BattlePlayer> player = player_;
+  const std::weak_ptr<Record> owner = record_;
+  auto next = std::make_shared<std::size_t>(0);
+  const std::shared_ptr<const BattlePlan> plan =
+      options_.plan ? std::make_shared<const BattlePlan>(*options_.plan) : nullptr;
+  const bool autoPlay = options_.autoPlay;
+  battle_->Journal.LogicFrameStarting.Add([player, owner, next, plan, autoPlay] {
+    const std::shared_ptr<BattlePlayer> hands = player.lock();
+    const std::shared_ptr<Record> record = owner.lock();
+    if (!hands || !record) return;
+    const std::int32_t frame = record->Frame() + 1;
+    while (plan && *next < plan->actions.size() && plan->actions[*next].frame <= frame) {
+      const BattlePlanAction& action = plan->actions[*next];
+      *next += 1;
+      const std::string refused = hands->Apply(action);
+      // Refused drops reach the report through the journal's TowerRefused.
+      if (!refused.empty() && action.kind != "place" && action.kind != "card") {
+        record->report.Event(frame - 1, "actionRefused", {{"do", action.kind}, {"reason", refused}});
+      }
+    }
+    if (autoPlay) hands->Auto(frame);
+  });
 }
 
 void BattleRun::Watch() {
@@ -210,6 +329,12 @@ void BattleRun::Watch() {
                         {{"wave", wave}, {"monster", spawn.MonsterId}, {"path", spawn.PathID}, {"item", spawn.itemId}});
   }));
   journal.EnemyEntered.Add(Engine::OwnedCall(owner, [](Record& record, const EnemyAI& enemy, const MonsterOnSpwan& spawn) {
+    Record::EnemyStats stats;
+    stats.monster = enemy.MonsterId;
+    stats.path = spawn.PathID;
+    stats.hp = enemy.Blood;
+    stats.enterFrame = record.Frame();
+    record.enemies.Insert(enemy.EnemyNum, stats);
     record.report.Event(record.Frame(), "enter",
                         {{"enemy", EnemyName(enemy)}, {"monster", enemy.MonsterId}, {"path", spawn.PathID},
                          {"hp", JsonNumber(enemy.Blood)}});
@@ -221,17 +346,72 @@ void BattleRun::Watch() {
       }));
   journal.EnemyKilled.Add(Engine::OwnedCall(owner, [](Record& record, const EnemyAI* enemy, std::int32_t monster) {
     record.report.CountKill(record.WaveOf(enemy));
+    record.EnemyEnded(enemy, "killed");
     Json by = nullptr;
     if (enemy) {
       if (const std::shared_ptr<TowerAI> tower = enemy->LastHitBy.lock(); tower && tower->TowerObj) {
         by = tower->TowerObj->Name();
+        if (Record::TowerStats* stats = record.Tower(tower.get())) stats->kills += 1;
       }
     }
     record.report.Event(record.Frame(), "kill", {{"enemy", EnemyOrNull(enemy)}, {"monster", monster}, {"by", by}});
   }));
+  journal.TowerSet.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower) {
+    const std::string name = "tower" + std::to_string(tower.Id);
+    // Reports and kills name the tower by its instance id.
+    if (tower.TowerObj) tower.TowerObj->SetName(name);
+    Record::TowerStats stats;
+    stats.tower = &tower;
+    stats.name = name;
+    stats.towerId = tower.TowerId;
+    stats.level = tower.TowerLv;
+    stats.cell = tower.PosXY;
+    stats.placedFrame = record.Frame();
+    record.towers.push_back(stats);
+    record.report.Event(record.Frame(), "towerSet",
+                        {{"tower", name}, {"TowerId", tower.TowerId}, {"level", tower.TowerLv},
+                         {"cell", {static_cast<int>(tower.PosXY.x), static_cast<int>(tower.PosXY.y)}}});
+  }));
+  journal.TowerRefused.Add(Engine::OwnedCall(owner, [](Record& record, std::int32_t towerId, const std::string& reason) {
+    record.report.Event(record.Frame(), "towerRefused", {{"TowerId", towerId}, {"reason", reason}});
+  }));
+  journal.TowerRemoved.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower) {
+    Record::TowerStats* stats = record.Tower(&tower);
+    record.report.Event(record.Frame(), "towerRemoved", {{"tower", stats ? Json(stats->name) : Json(nullptr)}});
+    if (stats) stats->removedFrame = record.Frame();
+  }));
+  journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
+    Record::TowerStats* stats = record.Tower(&tower);
+    if (stats) stats->shots += 1;
+    record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
+  }));
+  journal.Hit.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI* tower, const EnemyAI& enemy, float damage,
+                                               bool crit, float dealt) {
+    Record::TowerStats* stats = record.Tower(tower);
+    if (stats) {
+      stats->hits += 1;
+      stats->damage += dealt;
+      stats->crits += crit ? 1 : 0;
+    }
+    if (Record::EnemyStats* taken = record.enemies.Find(enemy.EnemyNum); taken && !enemy.IsNeutralTower) {
+      taken->damageTaken += dealt;
+    }
+    record.report.Event(record.Frame(), "hit",
+                        {{"tower", stats ? Json(stats->name) : Json(nullptr)},
+                         {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))},
+                         {"damage", JsonNumber(damage)}, {"dealt", JsonNumber(dealt)}, {"crit", crit}});
+  }));
+  journal.BuffGiven.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, const EnemyAI& enemy,
+                                                     std::int32_t kind) {
+    Record::TowerStats* stats = record.Tower(&tower);
+    record.report.Event(record.Frame(), "buff",
+                        {{"tower", stats ? Json(stats->name) : Json(nullptr)},
+                         {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))}, {"kind", kind}});
+  }));
   journal.EnemyArrived.Add(Engine::OwnedCall(
       owner, [](Record& record, const EnemyAI* enemy, std::int32_t monster, std::int32_t damage, std::int32_t blood) {
         record.report.CountArrival(record.WaveOf(enemy));
+        record.EnemyEnded(enemy, "arrived");
         record.report.Event(record.Frame(), "arrive",
                             {{"enemy", EnemyOrNull(enemy)}, {"monster", monster}, {"damage", damage}, {"blood", blood}});
       }));
@@ -268,7 +448,112 @@ void BattleRun::Run() {
 }
 
 nlohmann::ordered_json BattleRun::Report() const {
+  Json player = nullptr;
+  if (player_) {
+    player = {{"mode", options_.autoPlay ? (options_.plan ? "plan+auto" : "auto") : "plan"},
+              {"gold", player_->StartingGold()},
+              {"spent", player_->Spent()}};
+  }
+  record_->report.Units(std::move(player), record_->TowersJson(), record_->EnemiesJson());
   return record_->report.Build(*battle_, chapter_, map_->MapId, options_.seed, record_->result);
+}
+
+nlohmann::ordered_json BattleRun::Trace() const { return record_->trace; }
+
+namespace {
+
+// One decimal is finer than anything the page draws, and keeps the trace small.
+Json Round(float value) { return std::round(value * 10.0f) / 10.0f; }
+
+}  // namespace
+
+void BattleRun::StartTrace() {
+  Json cells = Json::array();
+  for (const auto& cell : map_->AllHexagon) {
+    if (!cell) continue;
+    const Engine::Vector3 at = cell->transform().Position();
+    cells.push_back({cell->PosX, cell->PosY, Round(at.x), Round(at.z), cell->PassFlag ? 1 : 0, cell->SetTowerFlag ? 1 : 0});
+  }
+  Json routes = Json::array();
+  for (const auto& route : map_->PathInfoList) {
+    Json points = Json::array();
+    for (const Engine::Vector2& point : route->Path) {
+      if (const Engine::Ref<Hexagon>* cell = map_->AllHexagonDic.Find(point); cell && *cell) {
+        const Engine::Vector3 at = (*cell)->transform().Position();
+        points.push_back({Round(at.x), Round(at.z)});
+      }
+    }
+    routes.push_back(std::move(points));
+  }
+  Json neutral = Json::array();
+  for (const auto& [pos, unit] : map_->EnemyTowerDic) {
+    if (unit && unit->UnitObj) {
+      neutral.push_back({Round(unit->LogicPosition.x), Round(unit->LogicPosition.z), static_cast<int>(pos.x),
+                         static_cast<int>(pos.y)});
+    }
+  }
+  Json doors = Json::array();
+  for (const auto& object : map_->OtherMapList) {
+    if (object && object->Name().find("door") != std::string::npos) {
+      const Engine::Vector3 at = object->transform().Position();
+      doors.push_back({Round(at.x), Round(at.z)});
+    }
+  }
+  Json crystal = nullptr;
+  if (map_->Obj_Crystal) {
+    const Engine::Vector3 at = map_->Obj_Crystal->transform().Position();
+    crystal = {Round(at.x), Round(at.z)};
+  }
+  record_->trace = {{"cells", std::move(cells)}, {"routes", std::move(routes)}, {"neutral", std::move(neutral)},
+                    {"doors", std::move(doors)}, {"crystal", std::move(crystal)}, {"frames", Json::array()}};
+  const std::weak_ptr<Record> owner = record_;
+  const std::weak_ptr<BattlePlayer> player = player_;
+  const std::weak_ptr<BattleController> battle = battle_;
+  battle_->Journal.LogicFrameEnded.Add([owner, player, battle] {
+    const std::shared_ptr<Record> record = owner.lock();
+    const std::shared_ptr<BattleController> held = battle.lock();
+    if (!record || !held) return;
+    Json enemies = Json::array();
+    for (const auto& enemy : BattleData::List_Enemy) {
+      if (!enemy || enemy->IsNeutralTower || enemy->HasLeftPlay() || !enemy->UnitObj) continue;
+      const float share = enemy->BloodMax > 0 ? std::max(0.0f, enemy->Blood / enemy->BloodMax) : 0.0f;
+      enemies.push_back({enemy->EnemyNum, Round(enemy->LogicPosition.x), Round(enemy->LogicPosition.z),
+                         std::round(share * 100.0f) / 100.0f, enemy->CommonTarget ? 1 : 0});
+    }
+    Json neutral = Json::array();
+    for (const auto& enemy : BattleData::List_Enemy) {
+      if (enemy && enemy->IsNeutralTower && enemy->UnitObj && enemy->Blood > 0) {
+        neutral.push_back({static_cast<int>(enemy->Pos.x), static_cast<int>(enemy->Pos.y)});
+      }
+    }
+    Json bullets = Json::array();
+    for (const auto& bullet : BattleData::List_Bullet) {
+      if (!bullet || bullet->Removed()) continue;
+      if (bullet->FlyType == EnumFlyType::LineFollow) {
+        if (bullet->PointBulletTarget) {
+          bullets.push_back({Round(bullet->StartPoint.x), Round(bullet->StartPoint.z), 3,
+                             Round(bullet->PointBulletTarget->LogicPosition.x),
+                             Round(bullet->PointBulletTarget->LogicPosition.z)});
+        }
+      } else {
+        bullets.push_back({Round(bullet->LogicPosition.x), Round(bullet->LogicPosition.z),
+                           static_cast<int>(bullet->FlyType)});
+      }
+    }
+    Json towers = Json::array();
+    for (const auto& tower : BattleData::List_Tower) {
+      if (tower) towers.push_back({tower->Id, Round(tower->Pos.x), Round(tower->Pos.z), tower->TowerId, tower->TowerLv});
+    }
+    const std::shared_ptr<BattlePlayer> hands = player.lock();
+    record->trace["frames"].push_back({{"f", held->LogicFrameCount},
+                                       {"w", held->CurrentWave},
+                                       {"g", hands ? Json(Round(hands->Purse())) : Json(Round(held->KillGoldTotal))},
+                                       {"c", held->CrystalBlood},
+                                       {"e", std::move(enemies)},
+                                       {"b", std::move(bullets)},
+                                       {"t", std::move(towers)},
+                                       {"n", std::move(neutral)}});
+  });
 }
 
 }  // namespace Battle

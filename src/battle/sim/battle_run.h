@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/addressable_manager.h"
+#include "battle/sim/battle_plan.h"
 #include "battle/sim/battle_report.h"
 #include "engine/runtime.h"
 
@@ -37,6 +38,7 @@ class EnemyAI;
 struct MonsterOnSpwan;
 
 class BattleController;
+class BattlePlayer;
 class MapController;
 
 struct BattleRunOptions {
@@ -50,6 +52,15 @@ struct BattleRunOptions {
   // Loads every monster model, effect, coin and marker before the battle starts, so the
   // requests for them complete at once, inside the logic frame that makes them.
   bool preload = true;
+  // The player's inputs, applied each before its logic frame (battle_player.h). Refused
+  // actions are reported, never fatal.
+  std::optional<BattlePlan> plan;
+  // The automatic player (battle_player.h) plays instead of, or after, the plan.
+  bool autoPlay = false;
+  // The player's starting purse; KillGoldTotal adds to it, towers cost from it.
+  std::int32_t gold = 100;
+  // Records each logic frame's units and counters for the replay page (Trace()).
+  bool trace = false;
 };
 
 // A battle data error met while the battle ran (in a logic frame, or in an enemy's set-up).
@@ -81,6 +92,11 @@ class BattleRun {
 
   BattleController& Controller() const { return *battle_; }
   MapController& Map() const { return *map_; }
+  // The player, or null when the run has neither a plan nor the automatic player.
+  const BattlePlayer* Player() const { return player_.get(); }
+  // With options.trace: one entry per logic frame (units at their logic positions and the
+  // counters), the map's cells and routes; null otherwise.
+  nlohmann::ordered_json Trace() const;
   Engine::Runtime& Runtime() const { return *runtime_; }
   std::int64_t RenderedFrames() const { return renderedFrames_; }
 
@@ -94,6 +110,8 @@ class BattleRun {
 
   void Preload();
   void Watch();
+  void Play();
+  void StartTrace();
   bool Settled() const;
 
   BattleRunOptions options_;
@@ -104,6 +122,7 @@ class BattleRun {
   std::shared_ptr<BattleController> battle_;
   std::shared_ptr<Record> record_;
   std::shared_ptr<ActionManager> scriptActions_;
+  std::shared_ptr<BattlePlayer> player_;
   std::vector<AddressableManager::TemplateHandle> preloaded_;
   bool finished_ = false;
   std::int64_t renderedFrames_ = 0;
