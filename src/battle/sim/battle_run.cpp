@@ -385,7 +385,7 @@ void BattleRun::Watch() {
   journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
     Record::TowerStats* stats = record.Tower(&tower);
     if (stats) stats->shots += 1;
-    record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
+    if (record.report.Listing()) record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
   }));
   journal.Hit.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI* tower, const EnemyAI& enemy, float damage,
                                                bool crit, float dealt) {
@@ -398,7 +398,7 @@ void BattleRun::Watch() {
     if (Record::EnemyStats* taken = record.enemies.Find(enemy.EnemyNum); taken && !enemy.IsNeutralTower) {
       taken->damageTaken += dealt;
     }
-    record.report.Event(record.Frame(), "hit",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "hit",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))},
                          {"damage", JsonNumber(damage)}, {"dealt", JsonNumber(dealt)}, {"crit", crit}});
@@ -406,7 +406,7 @@ void BattleRun::Watch() {
   journal.BuffGiven.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, const EnemyAI& enemy,
                                                      std::int32_t kind) {
     Record::TowerStats* stats = record.Tower(&tower);
-    record.report.Event(record.Frame(), "buff",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "buff",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))}, {"kind", kind}});
   }));
