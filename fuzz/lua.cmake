@@ -1,3 +1,2 @@
 korvel_fuzz(lua_sproto_fuzz SOURCES lua_sproto_fuzz.cpp DEPS korvel_lua_modules)
-# The schema text compiler the module tests use.
-target_include_directories(lua_sproto_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+korvel_fuzz(sproto_rpc_fuzz SOURCES sproto_rpc_fuzz.cpp DEPS korvel_lua_modules)

@@ -14,7 +14,7 @@
 #include <lua.hpp>
 
 #include "lua/modules/builtin_modules.h"
-#include "lua/modules/sproto_text.h"
+#include "lua/modules/sproto_compiler.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ lua_State* Harness() {
     lua_State* state = luaL_newstate();
     luaL_openlibs(state);
     Korvel::Lua::OpenBuiltinModules(state);
-    const std::string schema = Korvel::Testing::CompileSproto(kSchema);
+    const std::string schema = Korvel::Sproto::CompileSchema(kSchema);
     if (luaL_loadstring(state, kHarness) != LUA_OK) std::abort();
     lua_pushlstring(state, schema.data(), schema.size());
     if (lua_pcall(state, 1, 1, 0) != LUA_OK) {

@@ -257,11 +257,38 @@ struct SessionServer::Impl : std::enable_shared_from_this<SessionServer::Impl> {
     const auto state = weak.lock();
     if (error || !state || state->peer.lock()) return;
     const std::uint64_t id = state->session->Id();
+    Forget(id);
+    Log::Info(Format("gameserver: session {0} freed after {1} ms without a connection", id,
+                     Milliseconds(options.sessionLinger)));
+  }
+
+  void Forget(std::uint64_t id) {
     registry.Erase(id);
     states.erase(id);
     liveSessions = static_cast<std::int64_t>(registry.Count());
-    Log::Info(Format("gameserver: session {0} freed after {1} ms without a connection", id,
-                     Milliseconds(options.sessionLinger)));
+    if (options.onSessionEnd) options.onSessionEnd(id);
+  }
+
+  void SendTo(std::uint64_t id, Bytes& data) {
+    const auto found = states.find(id);
+    if (found == states.end() || data.empty()) return;
+    found->second->session->Encrypt(data);
+    if (const auto peer = found->second->peer.lock()) Write(peer, std::move(data));
+  }
+
+  void CloseSession(std::uint64_t id, const std::string& why) {
+    const auto found = states.find(id);
+    if (found == states.end()) return;
+    const auto state = found->second;
+    if (const auto peer = state->peer.lock()) {
+      // Detached first, so that closing does not start the linger.
+      state->peer.reset();
+      Close(peer, why);
+    } else {
+      Log::Info(Format("gameserver: session {0} {1}", id, why));
+    }
+    state->linger.cancel();
+    Forget(id);
   }
 
   void Application(const PeerPtr& peer, std::span<std::uint8_t> data) {
@@ -403,6 +430,18 @@ void SessionServer::Stop() {
   if (!impl_->thread.joinable()) return;
   asio::post(impl_->io, [impl = impl_.get()] { impl->Shutdown(); });
   impl_->thread.join();
+}
+
+void SessionServer::Send(std::uint64_t session, std::vector<std::uint8_t> data) {
+  asio::post(impl_->io, [weak = std::weak_ptr<Impl>(impl_), session, data = std::move(data)]() mutable {
+    if (const auto impl = weak.lock()) impl->SendTo(session, data);
+  });
+}
+
+void SessionServer::Close(std::uint64_t session, std::string why) {
+  asio::post(impl_->io, [weak = std::weak_ptr<Impl>(impl_), session, why = std::move(why)] {
+    if (const auto impl = weak.lock()) impl->CloseSession(session, why);
+  });
 }
 
 std::int64_t SessionServer::ReceivedBytes() const { return impl_->received; }

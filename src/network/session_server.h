@@ -43,6 +43,8 @@ struct SessionServerOptions {
   std::chrono::milliseconds acceptRetry{100};
   // Receives each session's decrypted application bytes, on the server's thread.
   std::function<void(std::uint64_t session, std::span<const std::uint8_t> data)> onData;
+  // Told once a session is forgotten (its linger ended, or Close), on the server's thread.
+  std::function<void(std::uint64_t session)> onSessionEnd;
 };
 
 class SessionServer {
@@ -56,6 +58,15 @@ class SessionServer {
   int Port() const;
   // Closes every connection and ends the server's thread. Idempotent.
   void Stop();
+
+  // Sends application bytes to a session, after everything sent to it before: they are
+  // encrypted and kept for resends, so a session without a connection gets them on resume.
+  // Nothing happens for a session the server does not keep. Safe from any thread; the
+  // sending happens on the server's thread.
+  void Send(std::uint64_t session, std::vector<std::uint8_t> data);
+  // Closes a session's connection and forgets the session, so a resume of it is refused; the
+  // log line gives `why`. Safe from any thread.
+  void Close(std::uint64_t session, std::string why);
 
   // Application bytes received over all sessions.
   std::int64_t ReceivedBytes() const;

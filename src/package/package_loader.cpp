@@ -38,7 +38,34 @@ std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+// The package `packageName` in `root`, verified against `manifest` when given and opened;
+// none when absent or not verified.
+std::shared_ptr<ZipArchive> OpenPackage(const std::filesystem::path& root, const std::string& packageName,
+                                        const std::optional<PackageLoader::Manifest>& manifest) {
+  const std::filesystem::path file = root / packageName;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return nullptr;
+  // The bytes are read once and checked as read, so the package opened is the one verified
+  // even if the file is replaced meanwhile.
+  std::vector<std::uint8_t> bytes = ReadWholeFile(file);
+  if (manifest && !manifest->Matches(packageName, Hash::BytesMD5(bytes))) {
+    Log::Error("package verify failed: " + packageName);
+    return nullptr;
+  }
+  Crypto::RC4(PackageConfig::HashPath(packageName, true)).XORKeyStreamInPlace(bytes);
+  return ZipArchive::Open(std::move(bytes), packageName);
+}
+
 }  // namespace
+
+std::optional<std::vector<std::uint8_t>> PackageLoader::ReadAllBytesFrom(const std::filesystem::path& packageRoot,
+                                                                         const std::string& path) {
+  const std::string hashed = PackageConfig::HashPath(path, true);
+  if (hashed.size() < 3) return std::nullopt;
+  const auto archive = OpenPackage(packageRoot, PackageConfig::HashPath(hashed.substr(0, 1), false), std::nullopt);
+  if (!archive) return std::nullopt;
+  return archive->Read(std::string_view(hashed).substr(2));
+}
 
 std::optional<std::vector<std::uint8_t>> PackageLoader::ReadAllBytes(const std::string& path) {
   const std::string hashed = PackageConfig::HashPath(path, true);
@@ -84,21 +111,8 @@ std::shared_ptr<ZipArchive> PackageLoader::FindZipFile(const std::string& name) 
     return cached->second;
   }
 
-  const std::filesystem::path file = PackageRoot() / packageName;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return nullptr;
-
-  // The bytes are read once and checked as read, so the package opened is the one verified
-  // even if the file is replaced meanwhile.
-  std::vector<std::uint8_t> bytes = ReadWholeFile(file);
-  if (state.packageManifest &&
-      !state.packageManifest->Matches(packageName, Hash::BytesMD5(bytes))) {
-    Log::Error("package verify failed: " + packageName);
-    return nullptr;
-  }
-
-  Crypto::RC4(PackageConfig::HashPath(packageName, true)).XORKeyStreamInPlace(bytes);
-  auto archive = ZipArchive::Open(std::move(bytes), packageName);
+  auto archive = OpenPackage(PackageRoot(), packageName, state.packageManifest);
+  if (!archive) return nullptr;
   state.zipFileDict_.emplace(packageName, archive);
   return archive;
 }

@@ -27,6 +27,11 @@ class PackageLoader {
   // Throws PackageError when the package is not a readable zip archive or the entry's data
   // is damaged (nothing is cached then).
   static std::optional<std::vector<std::uint8_t>> ReadAllBytes(const std::string& path);
+  // The same from the packages in `packageRoot`, leaving the process-wide reader (its
+  // directory, cache and manifest) alone: for a server reading other content than the game.
+  // Nothing is cached and no manifest is checked. Thread-safe.
+  static std::optional<std::vector<std::uint8_t>> ReadAllBytesFrom(const std::filesystem::path& packageRoot,
+                                                                   const std::string& path);
   // ReadAllBytes decoded as UTF-8; a leading byte-order mark stays in the text.
   static std::optional<std::string> ReadAllText(const std::string& path);
   static std::optional<std::string> ReadAllText(const std::string& path, TextEncoding encoding);

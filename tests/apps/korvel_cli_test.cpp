@@ -118,6 +118,23 @@ TEST_F(KorvelCliTest, FailuresOfTheWorkExitOneNamingTheCommand) {
   EXPECT_THAT(dump.err, StartsWith("korvel tables dump: "));
 }
 
+TEST_F(KorvelCliTest, SprotoCompilesASchemaAndNamesTheLineOfAnError) {
+  const auto good = Scratch("good.sproto"), bad = Scratch("bad.sproto"), out = Scratch("out.spb");
+  std::ofstream(good) << ".chapter { id 0 : integer }\nchapters 2 { response { chapters 0 : *chapter } }\n";
+  std::ofstream(bad) << ".chapter { id 0 : integer }\nchapters 2 {\n  response { chapters 0 : *chaptr }\n}\n";
+  const ToolRun compiled = Korvel("sproto '" + good.string() + "' -o '" + out.string() + "' --dump");
+  ASSERT_EQ(compiled.exitCode, 0) << compiled.err;
+  EXPECT_THAT(compiled.out, HasSubstr("\tchapters (2) request:(null) response:chapters.response\n"));
+  EXPECT_THAT(compiled.err, HasSubstr("sproto: wrote "));
+  EXPECT_FALSE(ReadText(out).empty());
+
+  const ToolRun failed = Korvel("sproto '" + bad.string() + "' -o '" + Scratch("bad.spb").string() + "'");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(failed.err, "korvel sproto: bad.sproto:3: unknown type chaptr\n");
+  EXPECT_FALSE(std::filesystem::exists(Scratch("bad.spb")));
+  EXPECT_EQ(Korvel("sproto '" + good.string() + "'").exitCode, 2) << "no output named";
+}
+
 // korvel may carry its own copy of libcrypto, while libzip and libcurl, opened later, bring
 // the shared one: if the program exported its copy's functions, those libraries would bind to
 // it and mix two OpenSSL states. So it exports none.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +15,9 @@
 #include "base/base64.h"
 #include "network/gosconn_protocol.h"
 #include "network/handshake_packet.h"
+#include "network/support/event_log.h"
 #include "network/support/test_peers.h"
+#include "network/transport.h"
 
 namespace Korvel::Network {
 namespace {
@@ -154,6 +158,49 @@ TEST(SessionServerLimits, ConnectionsWithoutAHandshakeOrActivityAreClosed) {
   EXPECT_EQ(server.LiveSessions(), 1);
   idle.Connect();
   EXPECT_EQ(idle.Answer(), Format("0\n200"));
+}
+
+}  // namespace
+}  // namespace Korvel::Network
+
+namespace Korvel::Network {
+namespace {
+
+using namespace std::chrono_literals;
+using Testing::EventLog;
+
+// A server that answers each chunk itself through Send, and closes a session through Close.
+TEST(SessionServerSend, AnswersGoToTheSessionAndCloseForgetsIt) {
+  std::atomic<SessionServer*> server{nullptr};
+  std::atomic<std::uint64_t> lastSession{0};
+  std::atomic<std::uint64_t> ended{0};
+  SessionServerOptions options;
+  options.echo = false;
+  options.onData = [&](std::uint64_t session, std::span<const std::uint8_t> data) {
+    lastSession = session;
+    std::vector<std::uint8_t> answer(data.begin(), data.end());
+    for (auto& byte : answer) byte = static_cast<std::uint8_t>(std::toupper(byte));
+    server.load()->Send(session, std::move(answer));
+  };
+  options.onSessionEnd = [&](std::uint64_t session) { ended = session; };
+  SessionServer running(options);
+  server = &running;
+  running.Send(12345, ToBytes("to nobody"));  // an unknown session: nothing happens
+
+  Transport transport;
+  EventLog log{transport};
+  transport.Connect("127.0.0.1", running.Port());
+  transport.Send(ToBytes("hello"));
+  ASSERT_TRUE(log.WaitFor([&] { return log.received.size() >= 5; }));
+  EXPECT_EQ(ToString(log.received), "HELLO");
+
+  running.Close(lastSession, "closed by the test");
+  ASSERT_TRUE(log.WaitFor([&] { return log.Count(Event::Type::kDisconnected) == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return ended == lastSession; }));
+  EXPECT_EQ(running.LiveSessions(), 0);
+  // The session is gone: its resume is refused, so nothing of it can continue.
+  transport.Connect("127.0.0.1", running.Port());
+  ASSERT_TRUE(log.WaitFor([&] { return log.Count(Event::Type::kReuseFailed) == 1; }));
 }
 
 }  // namespace

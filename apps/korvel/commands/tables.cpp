@@ -1,16 +1,13 @@
 // korvel tables: builds table files (Data/Config.bin) from JSON table documents and dumps
 // table files back to JSON.
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "command.h"
-#include "engine/file_writer.h"
+#include "command_files.h"
 #include "table/config.h"
 #include "table/table_file.h"
 #include "table/table_json.h"
@@ -26,23 +23,6 @@ struct TablesOptions {
   std::string dumpInput;
   std::string dumpOutput;
 };
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandError("cannot read " + path);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw CommandError("cannot read " + path);
-  return bytes;
-}
-
-// Writes through a temporary file and a rename, so a failed write leaves no half file.
-void WriteFile(const std::string& path, std::string_view bytes) {
-  try {
-    Engine::WriteFileAtomically(path, bytes);
-  } catch (const std::system_error& error) {
-    throw CommandError(error.what());
-  }
-}
 
 int RunBuild(const TablesOptions& options) {
   table::Config tables;

@@ -13,7 +13,7 @@
 #include <lua.hpp>
 
 #include "lua/modules/builtin_modules.h"
-#include "lua/modules/sproto_text.h"
+#include "lua/modules/sproto_compiler.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ struct Fixture {
   Fixture() {
     luaL_openlibs(L);
     Korvel::Lua::OpenBuiltinModules(L);
-    const std::string schema = Korvel::Testing::CompileSproto(
+    const std::string schema = Korvel::Sproto::CompileSchema(
         ".Person { name 0:string age 1:integer marital 2:boolean children 3:*Person }");
     lua_pushlstring(L, schema.data(), schema.size());
     lua_setglobal(L, "SCHEMA");

@@ -3,15 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "lua/modules/sproto_encoding.h"
 #include "lua/modules/sproto_wire.h"
 
 namespace Korvel::Sproto {
 
 namespace {
-
-constexpr std::int64_t kMaxInline = 0x7ffe;
-
-bool FitsInt32(lua_Integer value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 // The encoder and decoder frames hold only references and trivially destructible values: a
 // Lua error may unwind them.
@@ -24,36 +21,16 @@ class Encoder {
   void Struct(const Type& type, int depth, Push&& push) {
     if (depth > kMaxDepth) throw EncodeError(type.name + " is nested more than 64 levels deep");
     luaL_checkstack(L_, 8, "sproto encode");
-    std::size_t maxWords = 0;
-    std::int64_t last = -1;
-    for (const Field& field : type.fields) {
-      maxWords += 1 + SkipWords(field.tag - last - 1);
-      last = field.tag;
-    }
-    if (maxWords > 0xffff) throw EncodeError(type.name + " has too many fields");
-    const std::size_t header = out_.size();
-    out_.append(2 + 2 * maxWords, '\0');
-    std::size_t words = 0;
-    last = -1;
-    for (const Field& field : type.fields) {
+    WriteStruct(out_, type, [&](const Field& field) -> std::optional<std::uint16_t> {
       push(field);
       if (lua_isnil(L_, -1)) {
         lua_pop(L_, 1);
-        continue;
+        return std::nullopt;
       }
       const std::uint16_t word = field.array ? Array(type, field, depth) : Value(type, field, 0, depth);
       lua_pop(L_, 1);
-      for (std::int64_t missing = field.tag - last - 1; missing > 0;) {
-        const std::int64_t skip = missing < 0x8000 ? missing : 0x8000;
-        PutWord(header, words++, static_cast<std::uint16_t>(skip * 2 - 1));
-        missing -= skip;
-      }
-      PutWord(header, words++, word);
-      last = field.tag;
-    }
-    out_[header] = static_cast<char>(words & 0xff);
-    out_[header + 1] = static_cast<char>(words >> 8);
-    out_.erase(header + 2 + 2 * words, 2 * (maxWords - words));
+      return word;
+    });
   }
 
   // The fields of the table at `index`, by name.
@@ -62,13 +39,6 @@ class Encoder {
   }
 
  private:
-  static std::size_t SkipWords(std::int64_t missing) { return static_cast<std::size_t>((missing + 0x7fff) / 0x8000); }
-
-  void PutWord(std::size_t header, std::size_t index, std::uint16_t word) {
-    out_[header + 2 + 2 * index] = static_cast<char>(word & 0xff);
-    out_[header + 3 + 2 * index] = static_cast<char>(word >> 8);
-  }
-
   [[noreturn]] void Fail(const Type& type, const Field& field, lua_Integer element, const char* what, int index) {
     std::string message = type.name + "." + field.name;
     if (element > 0) message.append("[").append(std::to_string(element)).append("]");
@@ -76,77 +46,47 @@ class Encoder {
     throw EncodeError(message);
   }
 
-  void Grow(std::size_t bytes) {
-    if (out_.size() + bytes > kMaxEncodedSize) throw EncodeError("the encoded message is larger than 16 MiB");
-  }
-
-  std::size_t BeginChunk() {
-    Grow(4);
-    out_.append(4, '\0');
-    return out_.size();
-  }
-
-  void EndChunk(std::size_t start) {
-    const auto size = static_cast<std::uint32_t>(out_.size() - start);
-    for (int i = 0; i < 4; ++i) out_[start - 4 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
-  }
+  void Grow(std::size_t bytes) { Sproto::Grow(out_, bytes); }
+  std::size_t BeginChunk() { return Sproto::BeginChunk(out_); }
+  void EndChunk(std::size_t start) { Sproto::EndChunk(out_, start); }
 
   lua_Integer Integer(const Type& type, const Field& field, lua_Integer element, int index) {
     int ok = 0;
     if (field.decimals > 0) {
       const lua_Number number = lua_tonumberx(L_, index, &ok);
       if (!ok) Fail(type, field, element, "is not a number", index);
-      const double scaled = std::round(number * static_cast<double>(field.scale));
-      if (!(scaled >= -9.2e18 && scaled <= 9.2e18)) Fail(type, field, element, "is out of range", index);
-      return static_cast<lua_Integer>(scaled);
+      const auto scaled = ScaleDecimal(static_cast<double>(number), field.scale);
+      if (!scaled) Fail(type, field, element, "is out of range", index);
+      return static_cast<lua_Integer>(*scaled);
     }
     const lua_Integer value = lua_tointegerx(L_, index, &ok);
     if (!ok) Fail(type, field, element, "is not an integer", index);
     return value;
   }
 
-  void AppendInteger(lua_Integer value, bool wide) {
-    if (wide) AppendUint64(out_, static_cast<std::uint64_t>(value));
-    else AppendUint32(out_, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
-  }
+  void AppendInteger(lua_Integer value, bool wide) { Sproto::AppendInteger(out_, value, wide); }
+  void AppendDouble(lua_Number number) { Sproto::AppendDouble(out_, static_cast<double>(number)); }
 
   // Encodes the non-array value on top of the stack: returns its inline word, or 0 after
   // appending its data chunk. `element` is the array position in messages, 0 outside arrays.
   std::uint16_t Value(const Type& type, const Field& field, lua_Integer element, int depth) {
     const int index = lua_gettop(L_);
     switch (field.type) {
-      case FieldType::Integer: {
-        const lua_Integer value = Integer(type, field, element, index);
-        if (value >= 0 && value <= kMaxInline) return static_cast<std::uint16_t>((value + 1) * 2);
-        const bool wide = !FitsInt32(value);
-        const std::size_t chunk = BeginChunk();
-        Grow(8);
-        AppendInteger(value, wide);
-        EndChunk(chunk);
-        return 0;
-      }
+      case FieldType::Integer: return IntegerField(out_, Integer(type, field, element, index));
       case FieldType::Boolean:
         if (lua_type(L_, index) != LUA_TBOOLEAN) Fail(type, field, element, "is not a boolean", index);
-        return lua_toboolean(L_, index) ? 4 : 2;
+        return BooleanWord(lua_toboolean(L_, index));
       case FieldType::Double: {
         int ok = 0;
         const lua_Number number = lua_tonumberx(L_, index, &ok);
         if (!ok) Fail(type, field, element, "is not a number", index);
-        const std::size_t chunk = BeginChunk();
-        Grow(8);
-        AppendDouble(number);
-        EndChunk(chunk);
-        return 0;
+        return DoubleField(out_, static_cast<double>(number));
       }
       case FieldType::String: {
         if (lua_type(L_, index) != LUA_TSTRING) Fail(type, field, element, "is not a string", index);
         std::size_t size = 0;
         const char* data = lua_tolstring(L_, index, &size);
-        const std::size_t chunk = BeginChunk();
-        Grow(size);
-        out_.append(data, size);
-        EndChunk(chunk);
-        return 0;
+        return StringField(out_, data, size);
       }
       case FieldType::Struct: {
         if (lua_type(L_, index) != LUA_TTABLE) Fail(type, field, element, "is not a table", index);
@@ -158,13 +98,6 @@ class Encoder {
       }
     }
     return 0;
-  }
-
-  void AppendDouble(lua_Number number) {
-    const double value = static_cast<double>(number);
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    AppendUint64(out_, bits);
   }
 
   // Encodes the array (a table) on top of the stack as one data chunk; returns 0.
@@ -275,22 +208,12 @@ class Decoder {
   explicit Decoder(lua_State* L) : L_(L) {}
 
   std::size_t Struct(const Type& type, std::span<const std::uint8_t> bytes, int result, int depth) {
-    if (depth > kMaxDepth) throw WireError("nested too deep");
     luaL_checkstack(L_, 8, "sproto decode");
-    StructReader reader(bytes);
-    WireField wire{};
-    while (reader.Next(wire)) {
-      const Field* field = type.FieldByTag(wire.tag);
-      if (!field) continue;
-      if (field->array) {
-        if (wire.inlineValue) throw WireError("inline array");
-        Array(*field, wire.data, depth);
-      } else {
-        Value(*field, wire, depth);
-      }
-      lua_setfield(L_, result, field->name.c_str());
-    }
-    return reader.Size();
+    return ReadFields(type, bytes, depth, [&](const Field& field, const WireField& wire) {
+      if (field.array) Array(field, DecodeChunk(wire, "array"), depth);
+      else Value(field, wire, depth);
+      lua_setfield(L_, result, field.name.c_str());
+    });
   }
 
  private:
@@ -299,46 +222,22 @@ class Decoder {
     else lua_pushinteger(L_, static_cast<lua_Integer>(value));
   }
 
-  static std::int64_t ReadInteger(std::span<const std::uint8_t> data, std::size_t at, std::size_t width) {
-    if (width == 4) return static_cast<std::int32_t>(ReadUint32(data, at));
-    return static_cast<std::int64_t>(ReadUint64(data, at));
-  }
-
-  static double ReadDouble(std::span<const std::uint8_t> data, std::size_t at) {
-    const std::uint64_t bits = ReadUint64(data, at);
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-
   void Value(const Field& field, const WireField& wire, int depth) {
     switch (field.type) {
-      case FieldType::Integer:
-        if (wire.inlineValue) {
-          PushInteger(field, *wire.inlineValue);
-        } else if (wire.data.size() == 4 || wire.data.size() == 8) {
-          PushInteger(field, ReadInteger(wire.data, 0, wire.data.size()));
-        } else {
-          throw WireError("bad integer size");
-        }
+      case FieldType::Integer: PushInteger(field, DecodeInteger(wire)); return;
+      case FieldType::Boolean: lua_pushboolean(L_, DecodeBoolean(wire)); return;
+      case FieldType::Double: lua_pushnumber(L_, static_cast<lua_Number>(DecodeDouble(wire))); return;
+      case FieldType::String: {
+        const auto data = DecodeChunk(wire, "string");
+        lua_pushlstring(L_, reinterpret_cast<const char*>(data.data()), data.size());
         return;
-      case FieldType::Boolean:
-        if (!wire.inlineValue) throw WireError("boolean is not inline");
-        lua_pushboolean(L_, *wire.inlineValue != 0);
-        return;
-      case FieldType::Double:
-        if (wire.inlineValue || wire.data.size() != 8) throw WireError("bad double");
-        lua_pushnumber(L_, static_cast<lua_Number>(ReadDouble(wire.data, 0)));
-        return;
-      case FieldType::String:
-        if (wire.inlineValue) throw WireError("string is inline");
-        lua_pushlstring(L_, reinterpret_cast<const char*>(wire.data.data()), wire.data.size());
-        return;
-      case FieldType::Struct:
-        if (wire.inlineValue) throw WireError("struct is inline");
+      }
+      case FieldType::Struct: {
+        const auto data = DecodeChunk(wire, "struct");
         lua_createtable(L_, 0, static_cast<int>(field.structType->fields.size()));
-        Struct(*field.structType, wire.data, lua_gettop(L_), depth + 1);
+        Struct(*field.structType, data, lua_gettop(L_), depth + 1);
         return;
+      }
     }
   }
 
@@ -349,9 +248,7 @@ class Decoder {
     switch (field.type) {
       case FieldType::Integer:
       case FieldType::Double: {
-        const std::size_t width = chunk[0];
-        const bool ok = field.type == FieldType::Double ? width == 8 : width == 4 || width == 8;
-        if (!ok || (chunk.size() - 1) % width != 0) throw WireError("bad array width");
+        const std::size_t width = ArrayWidth(field, chunk);
         lua_Integer index = 0;
         for (std::size_t at = 1; at < chunk.size(); at += width) {
           if (field.type == FieldType::Double) lua_pushnumber(L_, static_cast<lua_Number>(ReadDouble(chunk, at)));

@@ -13,19 +13,10 @@
 
 #include <lua.hpp>
 
+#include "lua/modules/sproto_encoding.h"
 #include "lua/modules/sproto_schema.h"
 
 namespace Korvel::Sproto {
-
-class EncodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Nesting deeper than this, in a table to encode or a message to decode, is refused.
-constexpr int kMaxDepth = 64;
-// The largest encoded message.
-constexpr std::size_t kMaxEncodedSize = 16u << 20;
 
 // Appends the message for the table at `tableIndex` to `out`.
 void EncodeTable(lua_State* L, const Type& type, int tableIndex, std::string& out);

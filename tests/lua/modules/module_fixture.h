@@ -1,6 +1,6 @@
 // Test fixture: a plain Lua state with the standard libraries and the built-in modules, plus
 // a few Lua helpers for the tests' own chunks: eq(actual, expected, what), same(a, b) (deep
-// equality), hex(s), unhex("03 00 ..."), and schema(text) compiling sproto schema text.
+// equality), hex(s), unhex("03 00 ..."), and schema(text) compiling sproto schema text (its error message on bad text).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <lua.hpp>
 
 #include "lua/modules/builtin_modules.h"
-#include "lua/modules/sproto_text.h"
+#include "lua/modules/sproto_compiler.h"
 
 namespace Korvel::Testing {
 
@@ -41,15 +41,16 @@ class LuaModulesTest : public ::testing::Test {
     const char* text = luaL_checkstring(L, 1);
     bool failed = false;
     {
-      std::string binary;
+      std::string result;
       try {
-        binary = CompileSproto(text);
-      } catch (const std::exception&) {
+        result = Sproto::CompileSchema(text);
+      } catch (const std::exception& error) {
+        result = error.what();
         failed = true;
       }
-      if (!failed) lua_pushlstring(L, binary.data(), binary.size());
+      lua_pushlstring(L, result.data(), result.size());
     }
-    if (failed) return luaL_error(L, "bad schema text");
+    if (failed) return lua_error(L);
     return 1;
   }
 

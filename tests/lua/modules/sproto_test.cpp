@@ -205,7 +205,7 @@ TEST_F(SprotoTest, DumpListsTypesAndProtocols) {
   EXPECT_EQ(Run("core.dumpproto(P)"), "");
   const std::string dump = testing::internal::GetCapturedStdout();
   for (const char* line : {"\tchildren (3) *Person\n", "\tdec (5) integer(3)\n", "\tbyname (13) *Person key[0]\n",
-                           "\tdict (14) *Pair map\n", "\tbin (3) binary\n", "\tget (1) request:Person response:Data\n",
+                           "\tdict (14) *Pair key[0] map\n", "\tbin (3) binary\n", "\tget (1) request:Person response:Data\n",
                            "\tping (5) request:Data response:nil\n", "\tnotify (7) request:Person response:(null)\n"}) {
     EXPECT_NE(dump.find(line), std::string::npos) << line << " in\n" << dump;
   }
@@ -265,9 +265,16 @@ TEST_F(SprotoTest, MalformedMessagesAndSchemasAreRefused) {
     box:close()
     -- Every truncation of a good message is refused or decodes a prefix without crashing.
     for n = 0, #good - 1 do pcall(core.decode, All, good:sub(1, n)) end
+    -- The compiler refuses bad keys itself, so those binaries are good ones patched: A.x's
+    -- key word 0 (y) becomes 1 (z, an array); the map key B.a's type integer becomes double.
+    local keyed = schema ".A { x 0:*B(y) } .B { y 0:integer z 1:*integer }"
+    local arrayKey = keyed:gsub("\6\0\0\0\1\0\4\0\2\0\4\0\2\0", "\6\0\0\0\1\0\4\0\2\0\4\0\4\0")
+    local map = schema ".A { m 0:*B() } .B { a 0:integer b 1:integer }"
+    local doubleKey = map:gsub("\4\0\0\0\2\0\1\0\2\0\1\0\0\0a", "\4\0\0\0\8\0\1\0\2\0\1\0\0\0a")
+    assert(core.newproto(keyed) and core.newproto(map), "the unpatched schemas load")
+    assert(arrayKey ~= keyed and doubleKey ~= map, "patched")
     local brokenSchemas = { "\1", "\1\0\0\0\9\0\0\0", schema(".A { x 0:integer }"):sub(1, -2),
-                            schema ".A { x 0:*B(y) } .B { y 0:*integer }",  -- array as key
-                            schema ".A { m 0:*B() } .B { a 0:integer b 1:integer c 2:integer }" }  -- 3-field map
+                            arrayKey, doubleKey }
     for i, binary in ipairs(brokenSchemas) do
       eq(select("#", core.newproto(binary)), 0, "schema " .. i)
     end
