@@ -223,6 +223,14 @@ BattleRun::CompletionReset::~CompletionReset() {
 }
 
 BattleRun::~BattleRun() {
+  // The scripts' part at the end of a battle: towers end their beams and timed actions, and
+  // bullets still flying are removed, which also lets go of the enemies they hold.
+  for (const std::shared_ptr<TowerAI>& tower : std::vector<std::shared_ptr<TowerAI>>(BattleData::List_Tower)) {
+    if (tower) tower->Retire();
+  }
+  for (const std::shared_ptr<BulletAI>& bullet : std::vector<std::shared_ptr<BulletAI>>(BattleData::List_Bullet)) {
+    if (bullet && !bullet->Removed()) bullet->DestoryBullet();
+  }
   preloaded_.clear();
   battle_.reset();
   runtime_.reset();
