@@ -159,23 +159,18 @@ class ReplayPageTest : public ::testing::Test {
     report = Json::parse(Korvel::Testing::ReadText(reportFile));
   }
 
-  // What the report says stands in the field at the end of logic frame `frame`.
-  int EnemiesAt(int frame) const {
+  // What the report says stands in the field at the end of logic frame `frame`: the entries
+  // of `list` whose `from` is at most `frame` and whose `until` is null or later.
+  int StandingAt(const char* list, const char* from, const char* until, int frame) const {
     int count = 0;
-    for (const Json& enemy : report["enemies"]) {
-      const bool ended = !enemy["endFrame"].is_null() && enemy["endFrame"].get<int>() <= frame;
-      count += enemy["enterFrame"].get<int>() <= frame && !ended;
+    for (const Json& unit : report[list]) {
+      const bool gone = !unit[until].is_null() && unit[until].get<int>() <= frame;
+      count += unit[from].get<int>() <= frame && !gone;
     }
     return count;
   }
-  int TowersAt(int frame) const {
-    int count = 0;
-    for (const Json& tower : report["towers"]) {
-      const bool removed = !tower["removedFrame"].is_null() && tower["removedFrame"].get<int>() <= frame;
-      count += tower["placedFrame"].get<int>() <= frame && !removed;
-    }
-    return count;
-  }
+  int EnemiesAt(int frame) const { return StandingAt("enemies", "enterFrame", "endFrame", frame); }
+  int TowersAt(int frame) const { return StandingAt("towers", "placedFrame", "removedFrame", frame); }
   std::string Url(int frame) const { return "file://" + page.string() + "#frame=" + std::to_string(frame); }
 
   const Korvel::Testing::ScratchDirectory scratch{"korvel-replay-page"};

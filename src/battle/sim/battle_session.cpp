@@ -202,6 +202,7 @@ BattleSession::BattleSession(std::int32_t chapter, BattleRunOptions options, Eng
 }
 
 BattleSession::~BattleSession() {
+  Retire();
   Unsubscribe();
   if (completionChanged_) Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
 }
@@ -234,7 +235,21 @@ std::int32_t BattleSession::WaveCount() const {
 
 MapController* BattleSession::Map() const { return map_.Get(); }
 
+void BattleSession::Retire() {
+  if (retired_ || !battle_) return;
+  retired_ = true;
+  // The scripts' part at the end of a battle: towers end their beams and timed actions, and
+  // bullets still flying are removed, which also lets go of the enemies they hold.
+  for (const std::shared_ptr<TowerAI>& tower : std::vector<std::shared_ptr<TowerAI>>(BattleData::List_Tower)) {
+    if (tower) tower->Retire();
+  }
+  for (const std::shared_ptr<BulletAI>& bullet : std::vector<std::shared_ptr<BulletAI>>(BattleData::List_Bullet)) {
+    if (bullet && !bullet->Removed()) bullet->DestoryBullet();
+  }
+}
+
 void BattleSession::Close() {
+  Retire();
   Unsubscribe();
   if (completionChanged_) Engine::AssetLoader::Main().SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
   completionChanged_ = false;
@@ -537,7 +552,7 @@ void BattleSession::Watch() {
   journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
     Record::TowerStats* stats = record.Tower(&tower);
     if (stats) stats->shots += 1;
-    record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
+    if (record.report.Listing()) record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
   }));
   journal.Hit.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI* tower, const EnemyAI& enemy, float damage,
                                                bool crit, float dealt) {
@@ -550,7 +565,7 @@ void BattleSession::Watch() {
     if (Record::EnemyStats* taken = record.enemies.Find(enemy.EnemyNum); taken && !enemy.IsNeutralTower) {
       taken->damageTaken += dealt;
     }
-    record.report.Event(record.Frame(), "hit",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "hit",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))},
                          {"damage", JsonNumber(damage)}, {"dealt", JsonNumber(dealt)}, {"crit", crit}});
@@ -558,7 +573,7 @@ void BattleSession::Watch() {
   journal.BuffGiven.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, const EnemyAI& enemy,
                                                      std::int32_t kind) {
     Record::TowerStats* stats = record.Tower(&tower);
-    record.report.Event(record.Frame(), "buff",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "buff",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))}, {"kind", kind}});
   }));

@@ -133,6 +133,8 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   // the set-up's frame limit.
   void CountWait(const char* what);
   void Unsubscribe();
+  // Ends the battle's towers and bullets (once), so its units let go of each other.
+  void Retire();
 
   BattleRunOptions options_;
   std::int32_t chapter_;
@@ -147,6 +149,7 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   std::shared_ptr<BattlePlayer> player_;
   std::vector<AddressableManager::TemplateHandle> preloaded_;
   bool completionChanged_ = false;
+  bool retired_ = false;
   int waitFrames_ = 0;
   std::int64_t renderedFrames_ = 0;
   std::int64_t settleFrames_ = 0;
