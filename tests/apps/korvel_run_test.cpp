@@ -54,10 +54,9 @@ class KorvelRunTest : public ::testing::Test {
 
   // The digest korvel battle gives the same battle (the game's report, like the server's
   // replay, leaves the event list out).
-  std::string BattleDigest(int chapter, int seed, const std::string& plan = "") {
+  std::string BattleDigest(int chapter, int seed, const std::string& player = "") {
     const ToolRun battle = RunKorvel("battle --events none --chapter " + std::to_string(chapter) + " --seed " +
-                                         std::to_string(seed) + (plan.empty() ? "" : " --plan " + plan) +
-                                         " --report battle.json",
+                                         std::to_string(seed) + " " + player + " --report battle.json",
                                      dir_);
     EXPECT_EQ(battle.exitCode, 0) << battle.err;
     return Json::parse(ReadText(dir_.Path() / "battle.json"))["digest"].get<std::string>();
@@ -125,18 +124,24 @@ TEST_F(KorvelRunTest, ARestartAfterTheLoginLaunchesAgainAndEndsInTheSameSummary)
   EXPECT_EQ(restarted["verdict"]["verdict"], "verified");
 }
 
-TEST_F(KorvelRunTest, APlanIsPlayedAsKorvelBattlePlaysIt) {
+TEST_F(KorvelRunTest, APlanOrTheAutomaticPlayerPlaysAsInKorvelBattleAndIsVerified) {
   const std::string plan = std::string(KORVEL_DEMO_PLANS) + "/chapter102-win.plan.json";
-  const Json summary = Run("--chapter 102 --plan " + plan);
-  ASSERT_FALSE(summary.empty());
-  EXPECT_EQ(summary["battle"]["chapter"], 102);
-  EXPECT_EQ(summary["battle"]["result"], "won");
-  EXPECT_EQ(summary["battle"]["digest"].get<std::string>(), BattleDigest(102, 0, plan));
-  EXPECT_EQ(summary["verdict"]["verdict"], "verified");
-  // A won battle is paused with bullets in flight; its end does not wait out the settle limit
-  // (30 s of frames) for bullets that cannot move.
-  const double rendered = summary["battle"]["renderedFrames"].get<double>();
-  EXPECT_LT(rendered, summary["battle"]["gameSeconds"].get<double>() * 60 + 600);
+  struct Case {
+    int chapter;
+    std::string player;
+  };
+  for (const Case& c : {Case{102, "--plan " + plan}, Case{103, "--auto"}}) {
+    const Json summary = Run("--chapter " + std::to_string(c.chapter) + " " + c.player);
+    ASSERT_FALSE(summary.empty()) << c.player;
+    EXPECT_EQ(summary["battle"]["chapter"], c.chapter) << c.player;
+    EXPECT_EQ(summary["battle"]["digest"].get<std::string>(), BattleDigest(c.chapter, 0, c.player)) << c.player;
+    // The automatic player's actions go to the server as a plan, which it replays.
+    EXPECT_EQ(summary["verdict"]["verdict"], "verified") << c.player << ": " << summary["verdict"].dump();
+    // A won battle is paused with bullets in flight; its end does not wait out the settle
+    // limit (30 s of frames) for bullets that cannot move.
+    const double rendered = summary["battle"]["renderedFrames"].get<double>();
+    EXPECT_LT(rendered, summary["battle"]["gameSeconds"].get<double>() * 60 + 600) << c.player;
+  }
 }
 
 TEST_F(KorvelRunTest, AGameServerThatDropsTheConnectionIsResumedAndTheRunEndsVerified) {

@@ -50,6 +50,8 @@ class BattleRun {
   std::int64_t RenderedFrames() const { return session_->RenderedFrames(); }
   // The player, or null when the run has neither a plan nor the automatic player.
   const BattlePlayer* Player() const { return session_->Player(); }
+  // What was played, as a plan that replays it (BattleSession::PlayedPlan).
+  BattlePlan PlayedPlan() const { return session_->PlayedPlan(); }
   // With options.trace: one entry per logic frame (units at their logic positions and the
   // counters), the map's cells and routes; null otherwise.
   nlohmann::ordered_json Trace() const { return session_->Trace(); }

@@ -1,5 +1,6 @@
 #include "battle/sim/battle_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -233,6 +234,21 @@ std::int32_t BattleSession::WaveCount() const {
   return checkpoint ? checkpoint->WaveNum : 0;
 }
 
+BattlePlan BattleSession::PlayedPlan() const {
+  BattlePlan played = player_ ? player_->Played() : BattlePlan{};
+  if (options_.plan) {
+    // The plan's own actions first, then what the automatic player added.
+    std::vector<BattlePlanAction> all = options_.plan->actions;
+    all.insert(all.end(), played.actions.begin(), played.actions.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    played.actions = std::move(all);
+  }
+  played.chapter = chapter_;
+  played.expect = Result();
+  if (options_.gold) played.gold = *options_.gold;
+  return played;
+}
+
 MapController* BattleSession::Map() const { return map_.Get(); }
 
 void BattleSession::Retire() {
@@ -386,12 +402,16 @@ void BattleSession::Begin() {
 }
 
 nlohmann::ordered_json BattleSession::Report() const {
+  return Report(options_.autoPlay ? (options_.plan ? "plan+auto" : "auto") : "plan");
+}
+
+nlohmann::ordered_json BattleSession::ReplayReport() const { return Report(player_ ? "plan" : nullptr); }
+
+nlohmann::ordered_json BattleSession::Report(const char* mode) const {
   if (!record_) throw std::logic_error("the battle has not begun");
   Json player = nullptr;
   if (player_) {
-    player = {{"mode", options_.autoPlay ? (options_.plan ? "plan+auto" : "auto") : "plan"},
-              {"gold", player_->StartingGold()},
-              {"spent", player_->Spent()}};
+    player = {{"mode", mode}, {"gold", player_->StartingGold()}, {"spent", player_->Spent()}};
   }
   record_->report.Units(std::move(player), record_->TowersJson(), record_->EnemiesJson());
   return record_->report.Build(*battle_, chapter_, map_ ? map_->MapId : 0, options_.seed, record_->result);

@@ -97,10 +97,16 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
   // The report as it stands (complete once finished), with its digest. Throws std::logic_error
   // before the battle has begun.
   nlohmann::ordered_json Report() const;
+  // The report a replay of PlayedPlan() gives, as a server that checks the battle computes it:
+  // the same, with the player's mode "plan". Throws as Report does.
+  nlohmann::ordered_json ReplayReport() const;
   // The chapter's number of waves (0 for a chapter the tables lack).
   std::int32_t WaveCount() const;
   // The player, or null when the battle has neither a plan nor the automatic player.
   const BattlePlayer* Player() const { return player_.get(); }
+  // What was played, as a plan that replays it: the plan's actions and the automatic player's
+  // in frame order, with the chapter, the result and the starting gold.
+  BattlePlan PlayedPlan() const;
   // With options.trace: one entry per logic frame (units at their logic positions and the
   // counters), the map's cells and routes; null otherwise (and before the battle has begun).
   nlohmann::ordered_json Trace() const;
@@ -123,6 +129,7 @@ class BattleSession : public std::enable_shared_from_this<BattleSession> {
 
   BattleSession(std::int32_t chapter, BattleRunOptions options, Engine::LoadSceneMode mode);
   bool AdvanceStage();
+  nlohmann::ordered_json Report(const char* mode) const;
   void Begin();
   void Preload();
   void Watch();

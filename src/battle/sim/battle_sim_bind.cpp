@@ -57,6 +57,8 @@ void BindBattleSim(lua_State* L) {
       .Property("Controller", [](const BattleSession& s) { return s.Controller(); })
       .Property("Map", [](const BattleSession& s) { return Engine::Ref<MapController>(s.Map()); })
       .Method("ReportText", [](const BattleSession& s) { return s.Report().dump(); })
+      .Method("PlayedPlanText", [](const BattleSession& s) { return BattlePlanJson(s.PlayedPlan()).dump(); })
+      .Method("ReplayDigest", [](const BattleSession& s) { return s.ReplayReport().value("digest", ""); })
       .Method("Close", &BattleSession::Close);
 }
 

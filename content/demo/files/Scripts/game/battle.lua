@@ -2,7 +2,9 @@
 -- battle played through Battle.BattleSession (by the plan's actions or the automatic player,
 -- through the same calls a player's taps make), the HUD's fields kept up to date each frame,
 -- and the result screen. Gives back the battle's report (its digest as korvel battle
--- computes it), its JSON text and the frames it took; the result screen stays open.
+-- computes it), its JSON text, the frames it took, and what was played as a plan's JSON (the
+-- plan's actions and the automatic player's) with the digest a replay of that plan gives; the
+-- result screen stays open.
 local cjson = require('cjson')
 local tasks = require('game.tasks')
 local views = require('game.views')
@@ -60,9 +62,10 @@ function battle.Play(chapter, seed, plan, auto, marks)
   hud.instance.model.victory = report.result == 'won'
   Korvel.Log.Info(string.format('battle: chapter %d %s after %d logic frames (%d rendered), digest %s', chapter,
                                 report.result, math.floor(report.logicFrames), session.RenderedFrames, report.digest))
+  local replay = { plan = session:PlayedPlanText(), digest = session:ReplayDigest() }
   local frames = session.RenderedFrames
   session:Close()
-  return report, text, frames
+  return report, text, frames, replay
 end
 
 return battle

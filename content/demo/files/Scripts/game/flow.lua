@@ -95,9 +95,9 @@ local function pickChapter(menu, list)
 end
 
 -- What the game tells the server of the battle; a tampering host falsifies one field.
-local function claim(chapter, seed, plan, result)
+local function claim(chapter, seed, plan, result, digest)
   local claimed = {
-    chapter = chapter, seed = seed, plan = plan, result = result.result, digest = result.digest,
+    chapter = chapter, seed = seed, plan = plan, result = result.result, digest = digest,
     gold = math.floor(result.totals.KillGoldTotal), crystal = math.floor(result.crystal.CrystalBlood),
     logicFrames = math.floor(result.logicFrames),
   }
@@ -147,12 +147,15 @@ function flow.Play()
   local chapter = pickChapter(menu, chapters(net))
   mark('battleLoading')
   local seed, plan = hostOr('Seed', 0), hostOr('Plan', '')
-  local result, text, frames = battle.Play(chapter.id, seed, plan, hostOr('Auto', false), mark)
+  local auto = hostOr('Auto', false)
+  local result, text, frames, replay = battle.Play(chapter.id, seed, plan, auto, mark)
   report('battle', text)
   report('renderedFrames', frames)
   if net then
     mark('verify')
-    verify(net, claim(chapter.id, seed, plan, result))
+    -- The server replays the player's inputs: what the automatic player did goes as a plan,
+    -- with the digest of that plan's report.
+    verify(net, claim(chapter.id, seed, auto and replay.plan or plan, result, auto and replay.digest or result.digest))
   end
   mark('resultScreen')
   tasks.WaitSeconds(kResultSeconds)
