@@ -17,6 +17,7 @@
 
 #include "base/text.h"
 #include "core/log.h"
+#include "crypto/digest.h"
 #include "gameserver/battle_replay.h"
 #include "lua/modules/sproto_message.h"
 #include "lua/modules/sproto_rpc.h"
@@ -48,6 +49,17 @@ std::vector<std::uint8_t> ReadContentFile(const std::filesystem::path& content, 
 }
 
 // 1 to 64 bytes of well-formed UTF-8 without control characters.
+// A player's number follows from the account name alone (the first six bytes of its SHA-1),
+// so the server keeps no table that a client could grow by logging in under ever new names.
+std::int64_t PlayerNumber(const std::string& account) {
+  const auto digest = Crypto::ComputeDigest(
+      Crypto::DigestAlgorithm::SHA1,
+      std::span(reinterpret_cast<const std::uint8_t*>(account.data()), account.size()));
+  std::int64_t number = 0;
+  for (int at = 0; at < 6; ++at) number = (number << 8) | digest[at];
+  return number;
+}
+
 bool IsAccount(const std::string& account) {
   if (account.empty() || account.size() > kMaxAccountBytes || !Utf8::IsValid(account)) return false;
   for (std::size_t at = 0; at < account.size(); ++at) {
@@ -179,13 +191,12 @@ struct DemoServer::Impl {
         answer["error"] = "the account must be 1 to 64 bytes of printable UTF-8";
         Log::Info(Format("gameserver: login refused on session {0}: not an account name", id));
       } else {
-        auto [entry, added] = players.try_emplace(*account, nextPlayer);
-        if (added) ++nextPlayer;
-        session.player = entry->second;
+        const std::int64_t player = PlayerNumber(*account);
+        session.player = player;
         ++logins;
         answer["ok"] = true;
-        answer["player"] = entry->second;
-        Log::Info(Format("gameserver: login of account '{0}' as player {1} on session {2}", *account, entry->second, id));
+        answer["player"] = player;
+        Log::Info(Format("gameserver: login of account '{0}' as player {1} on session {2}", *account, player, id));
       }
     } else if (name == "chapters") {
       if (!session.player) {
@@ -305,8 +316,6 @@ struct DemoServer::Impl {
 
   std::mutex mutex;  // guards what follows, up to the counters
   std::map<std::uint64_t, Session> sessions;
-  std::map<std::string, std::int64_t> players;
-  std::int64_t nextPlayer = 1;
   std::deque<Job> queue;
   bool stopping = false;
   std::condition_variable wake;

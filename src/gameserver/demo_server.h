@@ -2,8 +2,8 @@
 // verification of a battle's result by replaying it. Messages are sproto RPC frames
 // (sproto_rpc.h) of the content's own schema, Scripts/net/demo.spb.
 //
-//   login    account (1 to 64 bytes of printable UTF-8) -> ok, player (stable per account
-//            for the server's life) or error
+//   login    account (1 to 64 bytes of printable UTF-8) -> ok, player (a stable
+//            number derived from the account name) or error
 //   chapters -> the content's chapters (id, name) in ascending id; error before a login
 //   verify   chapter, seed, plan, and the claimed result, digest, gold, crystal and logic
 //            frames -> verdict "verified" when the server's own replay agrees on all of

@@ -181,8 +181,8 @@ TEST_F(DemoServerTest, NothingButLoginBeforeALoginAndAccountsAreChecked) {
     EXPECT_EQ(Text(answer, "error"), "the account must be 1 to 64 bytes of printable UTF-8");
   }
   EXPECT_FALSE(*FieldOf<bool>(client.Call("login", {}), "ok")) << "no account at all";
-  EXPECT_EQ(Login(client, std::string(64, 'a')), 1) << "64 bytes are enough";
-  EXPECT_EQ(Login(client, "Zoë 🙂"), 2);
+  EXPECT_GT(Login(client, std::string(64, 'a')), 0) << "64 bytes are enough";
+  EXPECT_GT(Login(client, "Zoë 🙂"), 0);
   EXPECT_EQ(server.Logins(), 2);
 }
 
@@ -257,7 +257,7 @@ TEST_F(DemoServerTest, MalformedOrOversizedMessagesCloseOnlyThatConnection) {
     hostile.SendRaw(c.bytes);
     EXPECT_TRUE(hostile.WaitClosed()) << c.what;
   }
-  EXPECT_EQ(Login(bystander, "bystander"), 1) << "the other sessions are served as before";
+  EXPECT_GT(Login(bystander, "bystander"), 0) << "the other sessions are served as before";
 }
 
 TEST_F(DemoServerTest, ReplaysThatFailOrHangAreRejectedAndStopKillsThem) {
@@ -324,9 +324,10 @@ TEST(DemoGameServerCommand, ServesTheDemoAndLogsEachLoginVerdictAndClosedSession
   Message claim = Fields({{"chapter", 101}, {"seed", 1}, {"result", "won"}, {"digest", "x"},
                           {"gold", 1}, {"crystal", 1}, {"logicFrames", 1}});
   EXPECT_EQ(*FieldOf<std::string>(client.Call("verify", claim), "verdict"), "rejected");
-  EXPECT_TRUE(server.WaitForErr("gameserver: login of account 'cli' as player 1 on session", 5s));
-  EXPECT_TRUE(server.WaitForErr("gameserver: verify for player 1 on session", 5s));
-  EXPECT_THAT(server.Err(), ::testing::ContainsRegex("verify for player 1 on session [0-9]+: rejected \\(result won differs from "));
+  const std::string player = std::to_string(*FieldOf<std::int64_t>(login, "player"));
+  EXPECT_TRUE(server.WaitForErr("gameserver: login of account 'cli' as player " + player + " on session", 5s));
+  EXPECT_TRUE(server.WaitForErr("gameserver: verify for player " + player + " on session", 5s));
+  EXPECT_THAT(server.Err(), ::testing::ContainsRegex("verify for player " + player + " on session [0-9]+: rejected \\(result won differs from "));
   DemoClient hostile(std::stoi(match[1]));
   const std::string broken = Sproto::Frame("\xff");
   hostile.SendRaw(Network::Bytes(broken.begin(), broken.end()));
