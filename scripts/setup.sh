@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev
   libcli11-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  chromium
 )
 
 missing=()

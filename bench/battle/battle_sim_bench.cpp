@@ -9,9 +9,21 @@
 // points along the same polylines with the same rule (a step of speed x 0.033 towards the
 // next point, snapping onto it) and nothing else: the least a logic frame of N walkers costs.
 // Both report the time per enemy.
+//
+// BM_SiegeWithTowers plays the heaviest demo chapter (105: three routes, about 165 enemies
+// alive at the peak) with its winning demo plan (50 and more towers of every kind, their
+// bullets and beams, effects and health bars on) and reports game seconds per wall-clock
+// second, the peak counts, and the logic frame's cost per live unit (enemies, towers and
+// bullets) measured around each logic frame, and the logic's share of the wall time (the rest
+// is the rendered frames: components, animation, deferred destruction); BM_PlainUnitLoop moves the same number of
+// points one step each and tests each against a target, the least a frame over that many
+// units can cost.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +34,10 @@
 #include "battle/field/battle_data.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/scene_clone.h"
+#include "battle/sim/battle_plan.h"
 #include "battle/sim/battle_run.h"
+#include "battle/units/bullet_ai.h"
+#include "battle/units/tower_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/monster_move_agent.h"
 #include "engine/console.h"
@@ -32,15 +47,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The demo content root without the demo scene's own catalog, whose components belong to the
-// korvel program: the battle's templates and scene, and the packages with the tables.
+// The demo content root with only the battle's catalogs (the others name components of the
+// korvel program): the battle's templates and scene, and the packages with the tables.
 const fs::path& BattleContent() {
   static const Korvel::Testing::ScratchDirectory root{"korvel-battle-bench"};
   static const bool made = [] {
     const fs::path demo = KORVEL_DEMO_CONTENT_ROOT;
     fs::create_directories(root / "assets");
     for (const auto& entry : fs::directory_iterator(demo / "assets")) {
-      if (entry.path().filename() != "demo.catalog.json") fs::copy(entry.path(), root / "assets" / entry.path().filename());
+      const std::string name = entry.path().filename().string();
+      if (name == "catalog.json" || name.starts_with("battle")) fs::copy(entry.path(), root / "assets" / name);
     }
     fs::create_directory_symlink(demo / "Packages", root / "Packages");
     fs::create_symlink(demo / "Packages.manifest", root / "Packages.manifest");
@@ -180,6 +196,90 @@ void BM_PolylineWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+constexpr std::int32_t kSiegeChapter = 105;
+
+Battle::BattlePlan SiegePlan() {
+  std::ifstream in(fs::path(KORVEL_DEMO_PLANS) / "chapter105-win.plan.json");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Battle::ReadBattlePlan(text.str());
+}
+
+void BM_SiegeWithTowers(benchmark::State& state) {
+  const Battle::BattlePlan plan = SiegePlan();
+  double gameSeconds = 0;
+  double logicSeconds = 0;
+  double unitFrames = 0;
+  std::size_t peakEnemies = 0, peakTowers = 0, peakBullets = 0, peakUnits = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Battle::BattleRunOptions options;
+    options.plan = plan;
+    options.events = false;
+    options.fps = static_cast<int>(state.range(0));
+    auto run = std::make_unique<Battle::BattleRun>(BattleContent(), kSiegeChapter, options);
+    auto started = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto totals = std::make_shared<std::pair<double, double>>(0, 0);
+    run->Controller().Journal.LogicFrameStarting.Add([started] { *started = std::chrono::steady_clock::now(); });
+    run->Controller().Journal.LogicFrameEnded.Add([started, totals, &peakEnemies, &peakTowers, &peakBullets, &peakUnits] {
+      totals->first += std::chrono::duration<double>(std::chrono::steady_clock::now() - *started).count();
+      const std::size_t enemies = Battle::BattleData::List_Enemy.size();
+      const std::size_t towers = Battle::BattleData::List_Tower.size();
+      const std::size_t bullets = Battle::BattleData::List_Bullet.size();
+      totals->second += static_cast<double>(enemies + towers + bullets);
+      peakEnemies = std::max(peakEnemies, enemies);
+      peakTowers = std::max(peakTowers, towers);
+      peakBullets = std::max(peakBullets, bullets);
+      peakUnits = std::max(peakUnits, enemies + towers + bullets);
+    });
+    state.ResumeTiming();
+    run->Run();
+    state.PauseTiming();
+    gameSeconds += static_cast<double>(run->Controller().LogicFrameCount) * Battle::BattleData::FixFrameLen;
+    logicSeconds += totals->first;
+    unitFrames += totals->second;
+    if (run->Result() != "won") state.SkipWithError("the siege plan no longer wins");
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+  state.counters["logic_share"] = benchmark::Counter(logicSeconds, benchmark::Counter::kIsRate);
+  state.counters["logic_ns_per_unit"] = unitFrames > 0 ? logicSeconds / unitFrames * 1e9 : 0;
+  state.counters["peak_enemies"] = static_cast<double>(peakEnemies);
+  state.counters["peak_towers"] = static_cast<double>(peakTowers);
+  state.counters["peak_bullets"] = static_cast<double>(peakBullets);
+  state.counters["peak_units"] = static_cast<double>(peakUnits);
+}
+
+struct PlainUnit {
+  Engine::Vector3 position;
+  Engine::Vector3 velocity;
+};
+
+void BM_PlainUnitLoop(benchmark::State& state) {
+  std::vector<PlainUnit> units;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    units.push_back({{static_cast<float>(i), 0, 0}, {1, 0, static_cast<float>(i % 7)}});
+  }
+  const Engine::Vector3 target{60, 0, -40};
+  int near = 0;
+  for (auto _ : state) {
+    for (PlainUnit& unit : units) {
+      unit.position = unit.position + unit.velocity * Battle::BattleData::FixFrameLen;
+      if (Engine::Vector3::Distance(unit.position, target) <= 45.0f) ++near;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(near);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["s_per_unit"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+      benchmark::Counter::OneK::kIs1000);
+}
+
+// At the runner's default 60 rendered frames per second, and at 30 (the same battle).
+BENCHMARK(BM_SiegeWithTowers)->Arg(60)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainUnitLoop)->Arg(150)->Arg(300);
 BENCHMARK(BM_HeadlessBattle)->Arg(kHeaviestChapter)->Arg(102)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderedFramesOnly)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemyLogicFrame)->Arg(10)->Arg(50)->Arg(200);

@@ -171,10 +171,14 @@ void Lifecycle::RefreshTree(SceneObject& object) {
 
 void Lifecycle::StopRoutinesOf(const Component& component) {
   const auto handle = component.Handle();
+  const auto owned = [&handle](const auto& state) { return !state->ended && state->owner.Handle() == handle; };
+  // Most components run no routine: look before copying.
+  const auto& all = GetWorld().routines;
+  if (std::none_of(all.begin(), all.end(), owned)) return;
   // Copy: ending a routine can release a frame whose destructors start or stop others.
-  const auto routines = GetWorld().routines;
+  const auto routines = all;
   for (const auto& state : routines) {
-    if (!state->ended && state->owner.Handle() == handle) state->End(RoutineStatus::Stopped);
+    if (owned(state)) state->End(RoutineStatus::Stopped);
   }
 }
 

@@ -34,8 +34,8 @@ using ::testing::HasSubstr;
 // and check the new report before taking its digest.
 constexpr const char* kGoldenDigest = "1288de28e39acc27beb06ac631d268cabe03f766";
 // Chapter 101 with seed 7 and the demo plans that win and lose it (content/demo/plans).
-constexpr const char* kGoldenWonDigest = "10e6971430ce2950c82ddbe80583e7a0d8d1f2ef";
-constexpr const char* kGoldenLostDigest = "bd83a16620e0b6553c1eb6a97d4023664657c947";
+constexpr const char* kGoldenWonDigest = "3750ba0edf78b9fe10cd69f5dfa94001417a884b";
+constexpr const char* kGoldenLostDigest = "7543cea91d5cb7f103c36c532f47f6dc2706a7f5";
 
 const std::filesystem::path kPlans = std::filesystem::path(KORVEL_TEST_SOURCE_DIR) / "content" / "demo" / "plans";
 
@@ -183,7 +183,7 @@ TEST_F(BattleCommandTest, EveryDemoPlanEndsAsItsFileExpects) {
     EXPECT_EQ(report["player"]["mode"], "plan");
     results[chapter].insert(report["result"].get<std::string>() == "won" ? "won" : "not won");
   }
-  for (const int chapter : {101, 102, 103, 104}) {
+  for (const int chapter : {101, 102, 103, 104, 105}) {
     EXPECT_EQ(results[chapter], (std::set<std::string>{"won", "not won"})) << "a winning and a losing plan for " << chapter;
   }
 }
@@ -224,8 +224,8 @@ TEST_F(BattleCommandTest, ThePlanIsPlayedThroughThePlacementRulesAndTheReportCou
   const Json& tower = report["towers"][0];
   EXPECT_EQ(tower["name"], "tower7");
   EXPECT_EQ(tower["cell"], Json::parse("[6, 2]"));
-  EXPECT_EQ(tower["placedFrame"], 0);
-  EXPECT_EQ(tower["removedFrame"], 599);
+  EXPECT_EQ(tower["placedFrame"], 1) << "the first logic frame it stands in";
+  EXPECT_EQ(tower["removedFrame"], 600) << "the first logic frame without it";
   EXPECT_GT(tower["shots"].get<int>(), 0);
   EXPECT_GT(tower["damage"].get<double>(), 0);
   EXPECT_EQ(report["player"], Json::parse(R"({"mode": "plan", "gold": 250, "spent": 60})")) << "40 refunded, 60 for the card";
@@ -243,10 +243,10 @@ TEST_F(BattleCommandTest, TheAutomaticPlayerWinsTheEasyChapterTheSameWayEveryTim
   EXPECT_EQ(first["result"], "won");
   EXPECT_GE(first["towers"].size(), 4u);
   EXPECT_EQ(Battle("--chapter 101 --auto --events none --fps 30")["digest"], first["digest"]);
-  EXPECT_EQ(first["towers"][0]["placedFrame"], 0) << "bought before the first frame";
+  EXPECT_EQ(first["towers"][0]["placedFrame"], 1) << "bought before the first frame";
   const Json broke = Battle("--chapter 101 --auto --gold 0 --events none");
   ASSERT_FALSE(broke["towers"].empty());
-  EXPECT_GT(broke["towers"][0]["placedFrame"].get<int>(), 0) << "it waits for gold from the first arrivals";
+  EXPECT_GT(broke["towers"][0]["placedFrame"].get<int>(), 1) << "it waits for gold from the first arrivals";
 }
 
 TEST_F(BattleCommandTest, APlanThatIsNotAPlanFailsTheCommand) {

@@ -27,6 +27,7 @@
 
 #include "battle/sim/battle_player.h"
 #include "battle/sim/battle_run.h"
+#include "battle/sim/replay_page.h"
 #include "command.h"
 
 namespace korvel_cli {
@@ -42,6 +43,7 @@ struct BattleOptions {
   std::string savePlan;
   std::string seeds;
   int jobs = 1;
+  std::string replay;
 };
 
 extern "C" char** environ;
@@ -141,7 +143,11 @@ int RunSeeds(const BattleOptions& options) {
   std::vector<std::string> common{self, "battle", "--content", options.content, "--chapter",
                                   std::to_string(options.chapter), "--events", "none", "--fps",
                                   std::to_string(options.run.fps), "--max-seconds", std::to_string(options.run.maxSeconds),
-                                  "--gold", std::to_string(options.run.gold)};
+                                  };
+  if (options.run.gold) {
+    common.push_back("--gold");
+    common.push_back(std::to_string(*options.run.gold));
+  }
   if (!options.plan.empty()) {
     common.push_back("--plan");
     common.push_back(options.plan);
@@ -233,13 +239,14 @@ std::string ReadFile(const std::string& path) {
 
 int RunBattle(const BattleOptions& options) {
   if (!options.seeds.empty()) {
-    if (!options.savePlan.empty() || !options.report.empty()) {
-      throw UsageError("--seeds prints its lines; it takes neither --report nor --save-plan");
+    if (!options.savePlan.empty() || !options.report.empty() || !options.replay.empty()) {
+      throw UsageError("--seeds prints its lines; it takes neither --report, --save-plan nor --replay");
     }
     return RunSeeds(options);
   }
   Battle::BattleRunOptions run = options.run;
   run.events = options.events == "all";
+  run.trace = !options.replay.empty();
   if (!options.plan.empty()) {
     try {
       run.plan = Battle::ReadBattlePlan(ReadFile(options.plan));
@@ -253,6 +260,12 @@ int RunBattle(const BattleOptions& options) {
     Battle::BattleRun battle(options.content, options.chapter, run);
     battle.Run();
     report = battle.Report();
+    if (!options.replay.empty()) {
+      std::ofstream page(options.replay, std::ios::binary);
+      page << Battle::ReplayPage(report, battle.Trace());
+      page.close();
+      if (!page) throw CommandError("cannot write " + options.replay);
+    }
     if (!options.savePlan.empty()) {
       Battle::BattlePlan played = battle.Player() ? battle.Player()->Played() : Battle::BattlePlan{};
       if (options.run.plan) {
@@ -264,6 +277,7 @@ int RunBattle(const BattleOptions& options) {
       }
       played.chapter = options.chapter;
       played.expect = battle.Result();
+      if (options.run.gold) played.gold = *options.run.gold;
       std::ofstream out(options.savePlan, std::ios::binary);
       out << Battle::BattlePlanJson(played).dump(1) << "\n";
       out.close();
@@ -300,8 +314,7 @@ CommandRegistration registration{
       app.add_option("--plan", options->plan, "The player's inputs: a JSON plan of actions by logic frame")
           ->check(CLI::ExistingFile);
       app.add_flag("--auto", options->run.autoPlay, "Let the built-in player buy, place and upgrade towers");
-      app.add_option("--gold", options->run.gold, "The player's starting gold")
-          ->capture_default_str()
+      app.add_option("--gold", options->run.gold, "The player's starting gold (default: the plan's, else 100)")
           ->check(CLI::NonNegativeNumber);
       app.add_option("--save-plan", options->savePlan,
                      "Write the inputs the battle was played with (the plan's and the automatic player's) as a plan");
@@ -310,6 +323,8 @@ CommandRegistration registration{
       app.add_option("--jobs", options->jobs, "Battles of --seeds played at once, each in its own process")
           ->capture_default_str()
           ->check(CLI::Range(1, 256));
+      app.add_option("--replay", options->replay,
+                     "Write a self-contained HTML page that replays the battle frame by frame");
       app.add_option("--report", options->report, "Write the report to this file instead of standard output");
       app.add_option("--events", options->events, "List the events (all) or leave them out (none)")
           ->capture_default_str()

@@ -10,6 +10,7 @@
 #include "battle/field/map_controller.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
+#include "battle/units/enemy_effect_ctrl.h"
 #include "battle/units/tower_ai.h"
 #include "engine/runtime.h"
 
@@ -37,7 +38,39 @@ Engine::Ref<BattleUpdate> BattleUpdate::Instance;
 
 RouteSearch<Hexagon> HexManager::routeSearch{hexRouteStamps};
 
+namespace {
+
+// A beam and its enemy hold each other (the enemy's effects keep the beam's hit effect), and a
+// tower its beams and targets: units dropped from the lists without their battle's end would
+// keep each other alive. Their references are let go first.
+void LetGoOfEachOther() {
+  for (const auto& tower : BattleData::List_Tower) {
+    if (!tower) continue;
+    tower->LineFollowBulletList.clear();
+    tower->EnemyListInRange.clear();
+    tower->EnemyListUnderAttack.clear();
+    tower->Target = nullptr;
+  }
+  for (const auto& bullet : BattleData::List_Bullet) {
+    if (!bullet) continue;
+    bullet->PointBulletTarget = nullptr;
+    bullet->targetList.clear();
+  }
+  for (const auto& enemy : BattleData::List_Enemy) {
+    if (enemy && enemy->EffectCtr) enemy->EffectCtr->m_laserHit.Clear();
+  }
+}
+
+// Destroyed before the lists above (it is made after them): the process's last battle lets go
+// the same way at exit.
+struct LastBattleRelease {
+  ~LastBattleRelease() { LetGoOfEachOther(); }
+} lastBattleRelease;
+
+}  // namespace
+
 void ResetBattleState() {
+  LetGoOfEachOther();
   BattleData::List_Tower.clear();
   BattleData::List_Bullet.clear();
   BattleData::List_Enemy.clear();

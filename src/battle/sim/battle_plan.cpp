@@ -50,6 +50,13 @@ BattlePlan ParseBattlePlan(const Json& document) {
     static const std::set<std::string> results{"won", "lost", "gaveUp", "unfinished"};
     if (!results.contains(plan.expect)) throw BattlePlanError("\"expect\" must be won, lost, gaveUp or unfinished");
   }
+  if (document.contains("gold")) {
+    if (!document["gold"].is_number_integer() || document["gold"].get<std::int64_t>() < 0 ||
+        document["gold"].get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+      throw BattlePlanError("\"gold\" must be a whole number of at least 0");
+    }
+    plan.gold = document["gold"].get<std::int32_t>();
+  }
   if (!document.contains("actions") || !document["actions"].is_array()) {
     throw BattlePlanError("a plan needs an \"actions\" list");
   }
@@ -111,6 +118,7 @@ nlohmann::ordered_json BattlePlanJson(const BattlePlan& plan) {
   nlohmann::ordered_json document = nlohmann::ordered_json::object();
   if (plan.chapter) document["chapter"] = *plan.chapter;
   if (!plan.expect.empty()) document["expect"] = plan.expect;
+  if (plan.gold) document["gold"] = *plan.gold;
   nlohmann::ordered_json actions = nlohmann::ordered_json::array();
   for (const BattlePlanAction& action : plan.actions) {
     nlohmann::ordered_json item = {{"frame", action.frame}, {"do", action.kind}};

@@ -1,9 +1,10 @@
 // BattlePlan: a player's inputs to one battle, as data. Its JSON form is
-//   {"chapter": 101, "expect": "won", "actions": [{"frame": 30, "do": "place", ...}, ...]}
+//   {"chapter": 101, "expect": "won", "gold": 100, "actions": [{"frame": 30, "do": "place", ...}, ...]}
 // where each action names the logic frame before which it is applied and what it does:
 // "place" (tower, level, cell [x, y], optional id), "remove" (cell), "target" (cell of a
 // neutral object, or enemy by its spawn serial), "card" (tower id of an item card) or
-// "giveUp". "chapter" and "expect" are optional and tell what the plan was made for. The game
+// "giveUp". "chapter", "expect" and "gold" (the starting purse) are optional and tell what the
+// plan was made for. The game
 // server replays a client's battle from (chapter, seed, plan), so the parse is a library call.
 // Thread-safe (pure functions).
 #pragma once
@@ -43,6 +44,8 @@ struct BattlePlan {
   std::optional<std::int32_t> chapter;
   // The result the plan is made for ("won", "lost", "gaveUp"); empty when not given.
   std::string expect;
+  // The player's starting purse the plan is made for; the runner's default when not given.
+  std::optional<std::int32_t> gold;
 };
 
 // A plan that does not parse; the message names the action and the member.

@@ -56,6 +56,8 @@ class BattleReport {
 
   const std::vector<Wave>& Waves() const { return waves_; }
   std::size_t EventCount() const { return events_.size(); }
+  // Whether events are listed: callers of frequent events skip building them otherwise.
+  bool Listing() const { return listEvents_; }
 
  private:
   Wave* Find(std::int32_t wave);

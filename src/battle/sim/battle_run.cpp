@@ -201,7 +201,8 @@ BattleRun::BattleRun(const std::filesystem::path& content, std::int32_t chapter,
   record_->battle = battle_;
   Watch();
   if (options_.plan || options_.autoPlay) {
-    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, options_.gold);
+    const std::int32_t gold = options_.gold.value_or(options_.plan && options_.plan->gold ? *options_.plan->gold : 100);
+    player_ = std::make_shared<BattlePlayer>(*battle_, *map_, *driver, gold);
     Play();
   }
   if (options_.trace) StartTrace();
@@ -222,6 +223,14 @@ BattleRun::CompletionReset::~CompletionReset() {
 }
 
 BattleRun::~BattleRun() {
+  // The scripts' part at the end of a battle: towers end their beams and timed actions, and
+  // bullets still flying are removed, which also lets go of the enemies they hold.
+  for (const std::shared_ptr<TowerAI>& tower : std::vector<std::shared_ptr<TowerAI>>(BattleData::List_Tower)) {
+    if (tower) tower->Retire();
+  }
+  for (const std::shared_ptr<BulletAI>& bullet : std::vector<std::shared_ptr<BulletAI>>(BattleData::List_Bullet)) {
+    if (bullet && !bullet->Removed()) bullet->DestoryBullet();
+  }
   preloaded_.clear();
   battle_.reset();
   runtime_.reset();
@@ -366,7 +375,8 @@ void BattleRun::Watch() {
     stats.towerId = tower.TowerId;
     stats.level = tower.TowerLv;
     stats.cell = tower.PosXY;
-    stats.placedFrame = record.Frame();
+    // The first logic frame it stands in: towers come between logic frames.
+    stats.placedFrame = record.Frame() + 1;
     record.towers.push_back(stats);
     record.report.Event(record.Frame(), "towerSet",
                         {{"tower", name}, {"TowerId", tower.TowerId}, {"level", tower.TowerLv},
@@ -378,12 +388,12 @@ void BattleRun::Watch() {
   journal.TowerRemoved.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower) {
     Record::TowerStats* stats = record.Tower(&tower);
     record.report.Event(record.Frame(), "towerRemoved", {{"tower", stats ? Json(stats->name) : Json(nullptr)}});
-    if (stats) stats->removedFrame = record.Frame();
+    if (stats) stats->removedFrame = record.Frame() + 1;
   }));
   journal.Shot.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, std::int32_t bullets) {
     Record::TowerStats* stats = record.Tower(&tower);
     if (stats) stats->shots += 1;
-    record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
+    if (record.report.Listing()) record.report.Event(record.Frame(), "shot", {{"tower", stats ? Json(stats->name) : Json(nullptr)}, {"bullets", bullets}});
   }));
   journal.Hit.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI* tower, const EnemyAI& enemy, float damage,
                                                bool crit, float dealt) {
@@ -396,7 +406,7 @@ void BattleRun::Watch() {
     if (Record::EnemyStats* taken = record.enemies.Find(enemy.EnemyNum); taken && !enemy.IsNeutralTower) {
       taken->damageTaken += dealt;
     }
-    record.report.Event(record.Frame(), "hit",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "hit",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))},
                          {"damage", JsonNumber(damage)}, {"dealt", JsonNumber(dealt)}, {"crit", crit}});
@@ -404,7 +414,7 @@ void BattleRun::Watch() {
   journal.BuffGiven.Add(Engine::OwnedCall(owner, [](Record& record, const TowerAI& tower, const EnemyAI& enemy,
                                                      std::int32_t kind) {
     Record::TowerStats* stats = record.Tower(&tower);
-    record.report.Event(record.Frame(), "buff",
+    if (record.report.Listing()) record.report.Event(record.Frame(), "buff",
                         {{"tower", stats ? Json(stats->name) : Json(nullptr)},
                          {"enemy", enemy.IsNeutralTower ? Json(nullptr) : Json(EnemyName(enemy))}, {"kind", kind}});
   }));

@@ -57,8 +57,9 @@ struct BattleRunOptions {
   std::optional<BattlePlan> plan;
   // The automatic player (battle_player.h) plays instead of, or after, the plan.
   bool autoPlay = false;
-  // The player's starting purse; KillGoldTotal adds to it, towers cost from it.
-  std::int32_t gold = 100;
+  // The player's starting purse; KillGoldTotal adds to it, towers cost from it. Unset: the
+  // plan's gold, else 100.
+  std::optional<std::int32_t> gold;
   // Records each logic frame's units and counters for the replay page (Trace()).
   bool trace = false;
 };

@@ -112,6 +112,10 @@ class BulletAI : public BattleUnit, public std::enable_shared_from_this<BulletAI
   void ShowEffect(const std::string& address, Engine::Vector3 position, Engine::Transform* parent, float lifetime);
 
   bool removed_ = false;
+  // The direction the object was last turned to.
+  Engine::Vector3 facing_;
+  // The logic frame (LogicFrameCount) in which a beam whose enemy has gone fades.
+  std::int32_t hideFrame_ = 0;
 };
 
 }  // namespace Battle

@@ -201,7 +201,7 @@ void TowerAI::UpdateFrameLogic() {
 }
 
 bool TowerAI::InRange(const EnemyAI& enemy) const {
-  return Engine::Vector3::Distance(enemy.LogicPosition, Pos) <= Range;
+  return WithinDistance(enemy.LogicPosition, Pos, Range);
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
@@ -209,7 +209,16 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   // so a scan allocates nothing once both have grown.
   scanBuffer_.clear();
   for (const std::shared_ptr<EnemyAI>& enemy : BattleData::List_Enemy) {
-    if (IsLive(enemy) && InRange(*enemy)) scanBuffer_.push_back(enemy);
+    // The distance first: most enemies are out of range, and it is the cheaper test.
+    if (!enemy || !InRange(*enemy) || !IsLive(enemy)) continue;
+    // A full list makes room for the whole enemy list at once, so each of the two lists grows
+    // only after the enemy list has, not whenever one more enemy comes into range.
+    if (scanBuffer_.size() == scanBuffer_.capacity()) {
+      const std::size_t room = std::max(BattleData::List_Enemy.capacity(), scanBuffer_.size() * 2 + 1);
+      scanBuffer_.reserve(room);
+      EnemyListInRange.reserve(room);
+    }
+    scanBuffer_.push_back(enemy);
   }
   EnemyListInRange.swap(scanBuffer_);
   scanBuffer_.clear();
@@ -276,7 +285,8 @@ void TowerAI::RotateAttack() {
       Engine::Quaternion::LookRotation(Target->LogicPosition - TowerObj->transform().Position());
   RotateTran->SetRotation(
       Engine::Quaternion::Slerp(RotateTran->Rotation(), look, RotateSpeed * BattleData::FixFrameLen));
-  if (CheckHitTarget() && AttackTime < 0 && !IsShoot) {
+  // The ray test last: it is the dear one, and has no effect but the mask.
+  if (AttackTime < 0 && !IsShoot && CheckHitTarget()) {
     RotateTran->SetRotation(look);
     AttackEnemy();
     IsShoot = true;
@@ -484,6 +494,10 @@ std::shared_ptr<BulletAI> TowerAI::AddBulletAi(const Engine::Ref<Engine::SceneOb
     case EnumFlyType::LineFollow:
       ai->StartPoint = WorldOf(CenterPoint, Pos) + Engine::Vector3{0, kBeamRise, 0};
       if (bullet) ai->Line = bullet->GetComponent<Engine::LineRenderer>();
+      // Its two points from the start: the beam's steps then allocate nothing.
+      if (Engine::LineRenderer* line = ai->Line.Get(); line != nullptr && line->positionCount() < 2) {
+        line->SetpositionCount(2);
+      }
       ai->PointBulletTarget = pointEnemy;
       LineFollowBulletList.push_back(ai);
       if (pointEnemy && pointEnemy->EffectCtr) pointEnemy->EffectCtr->PlayLaserHitEffect(ai);

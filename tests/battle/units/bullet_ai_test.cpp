@@ -11,6 +11,7 @@
 #include "battle/field/battle_data.h"
 #include "battle/field/scene_clone.h"
 #include "battle/units/enemy_ai.h"
+#include "battle/units/enemy_buff.h"
 #include "battle/units/enum_buff_type.h"
 #include "battle/units/tower_fixture.h"
 #include "table/config.h"
@@ -172,6 +173,66 @@ TEST_F(BulletTest, AnArcWithoutALiveTargetGoesAtOnce) {
   const auto bullet = gun->AddBulletAi(Engine::SceneObject::Create("shell"), {}, define, false, false, 1, nullptr, 0);
   EXPECT_TRUE(bullet->Removed());
   EXPECT_TRUE(BattleData::List_Bullet.empty());
+}
+
+TEST_F(BulletTest, HitsHandOverSlowStunAndBurnAndTheStunWaitsForTheTowersCooldown) {
+  gun->BuffIDDic[static_cast<std::int32_t>(EnumBuffType::SlowDown)] = 2;
+  gun->BuffIDDic[static_cast<std::int32_t>(EnumBuffType::Dizzy)] = 10;  // a stun chance of 1
+  gun->BuffIDDic[static_cast<std::int32_t>(EnumBuffType::Burn)] = 1;
+  gun->CheckBuff();
+  ASSERT_GT(gun->DizzyBuffDown, 0) << "a new stunning tower waits its cooldown";
+  gun->DizzyBuffDown = -1;
+  const auto withBuffs = [&](Vector3 at, std::int32_t serial) {
+    const auto enemy = StandingEnemy(at, 1000, serial);
+    enemy->BuffCtr = std::make_shared<Battle::EnemyBuff>();
+    enemy->BuffCtr->Init(enemy);
+    return enemy;
+  };
+  const auto enemy = withBuffs({60, 0, 0}, 1);
+  FlyOut(Fire({60, 0, -15}, {0, 0, 1}));
+  ASSERT_TRUE(enemy->BuffCtr->SlowDownBuff);
+  EXPECT_EQ(enemy->BuffCtr->SlowDownBuffCount, 2);
+  EXPECT_EQ(enemy->BuffCtr->BurnList.size(), 1u);
+  EXPECT_EQ(enemy->BuffCtr->BurnBuffCount, 1);
+  ASSERT_TRUE(enemy->BuffCtr->DizzyBuff);
+  EXPECT_GT(gun->DizzyBuffDown, gun->TowerDizzyBuffCD - 0.1f) << "the cooldown began at the stun";
+  // A neutral object burns, but is neither slowed nor stunned.
+  BattleData::List_Enemy.clear();
+  const auto cask = withBuffs({60, 0, 0}, 2);
+  cask->IsNeutralTower = true;
+  cask->CommonTarget = true;
+  gun->DizzyBuffDown = -1;
+  FlyOut(Fire({60, 0, -15}, {0, 0, 1}));
+  EXPECT_FALSE(cask->BuffCtr->SlowDownBuff);
+  EXPECT_FALSE(cask->BuffCtr->DizzyBuff);
+  EXPECT_EQ(cask->BuffCtr->BurnList.size(), 1u);
+  EXPECT_LT(gun->DizzyBuffDown, 0) << "no stun, no cooldown";
+}
+
+TEST_F(BulletTest, RingsAndMuzzleShotsLeaveAsTheirPatternsSay) {
+  bullets.push_back(Bullet(9, 1, "shot", 200, 4, 0));
+  bullets.push_back(Bullet(5, 1, "shot", 200, 4, 0));
+  tables.reset();
+  tables = std::make_unique<BattleTest::InstalledTables>(Tables());
+  BattleData::List_Bullet.clear();
+  gun->Shoot(9, {}, 4, 0, nullptr);
+  ASSERT_EQ(BattleData::List_Bullet.size(), 4u);
+  const Vector3 tower = gun->TowerObj->transform().LocalPosition();
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto& bullet = BattleData::List_Bullet[i];
+    EXPECT_NEAR((bullet->LogicPosition - tower).Magnitude(), 10, 1e-3) << "10 out";
+    const Vector3 dir = bullet->CurrentDir.Normalized();
+    EXPECT_NEAR(std::atan2(dir.x, dir.z) * 180 / 3.1415927f, std::remainder(90.0f * static_cast<float>(i), 360.0f), 1e-3)
+        << i;
+  }
+  BattleData::List_Bullet.clear();
+  gun->Shoot(5, {0, 0, 1}, 2, 0, nullptr);
+  ASSERT_EQ(BattleData::List_Bullet.size(), 2u);
+  const Vector3 muzzle = gun->AttackPoint->Position();
+  for (const auto& bullet : BattleData::List_Bullet) {
+    EXPECT_NEAR((bullet->LogicPosition - muzzle).Magnitude(), 0, 1e-3) << "both from the muzzle";
+    EXPECT_EQ(bullet->UnitObj->transform().Parent(), nullptr);
+  }
 }
 
 }  // namespace
