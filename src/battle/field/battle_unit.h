@@ -9,6 +9,17 @@
 
 namespace Battle {
 
+// Exactly Vector3::Distance(a, b) <= range, without the square root unless the two are close
+// to the limit (the scans and hit tests of many units ask it every frame).
+inline bool WithinDistance(Engine::Vector3 a, Engine::Vector3 b, float range) {
+  const Engine::Vector3 d = a - b;
+  const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+  const float limit = range * range;
+  if (range >= 0 && squared < limit * 0.999f) return true;
+  if (range >= 0 && squared > limit * 1.001f) return false;
+  return Engine::Vector3::Distance(a, b) <= range;
+}
+
 class BattleUnit {
  public:
   virtual ~BattleUnit() = default;

@@ -161,7 +161,7 @@ void BattlePlayer::Auto(std::int32_t frame) {
   std::vector<const table::TowerDefine*> attackers;
   const table::TowerDefine* buffer = nullptr;
   for (const auto& define : tables.Tower) {
-    if (define.CanSet != 1 || define.Crit.empty() && define.Type == 1) continue;
+    if (define.CanSet != 1 || (define.Type == 1 && define.Crit.empty())) continue;
     if (define.Type == 1) attackers.push_back(&define);
     if (define.Type == 2 && buffer == nullptr) buffer = &define;
   }

@@ -8,7 +8,6 @@
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
 #include "battle/field/battle_update.h"
-#include "battle/field/delay_do.h"
 #include "battle/field/scene_clone.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
@@ -18,7 +17,6 @@
 #include "battle/units/tower_ai.h"
 #include "battle/units/xmath.h"
 #include "engine/camera.h"
-#include "engine/owned_call.h"
 #include "engine/physics.h"
 #include "engine/quaternion.h"
 #include "table/config.h"
@@ -193,15 +191,15 @@ void BulletAI::Hurt(const std::shared_ptr<EnemyAI>& enemy, float amount, bool cr
 }
 
 void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
-  const table::BulletDefine* define = Definition();
   const std::int32_t b = PassBulletBuffCount;
   // Walked by index: a kill may change the list.
   for (std::size_t i = 0; i < enemyList.size(); ++i) {
-    const std::shared_ptr<EnemyAI> enemy = enemyList[i];
-    if (!IsLive(enemy)) continue;
-    if (Engine::Vector3::Distance(Flat(enemy->LogicPosition), center) > CheckRange || Listed(targetList, enemy)) {
-      continue;
-    }
+    // The distance first: most enemies are far from the bullet.
+    const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
+    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, CheckRange)) continue;
+    // Held from here: a kill may grow the list and move its entries.
+    const std::shared_ptr<EnemyAI> enemy = candidate;
+    if (!IsLive(enemy) || Listed(targetList, enemy)) continue;
     if (enemy->IsNeutralTower && !enemy->CommonTarget) return;
     float v = 1;
     if (PassBullet && PassBulletHitCount < b + 2) {
@@ -226,7 +224,6 @@ void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_
       return;
     }
   }
-  (void)define;
 }
 
 void BulletAI::Explode(Engine::Vector3 center, float damage, float passFactor, bool crit,
@@ -238,8 +235,10 @@ void BulletAI::Explode(Engine::Vector3 center, float damage, float passFactor, b
   PassBulletHitCount += 1;
   if (effect != nullptr) Korvel::Audio::AudioManager::Instance()->PlayOneShotName(effect->SoundEffect);
   for (std::size_t i = 0; i < enemyList.size(); ++i) {
-    const std::shared_ptr<EnemyAI> enemy = enemyList[i];
-    if (!IsLive(enemy) || Engine::Vector3::Distance(Flat(enemy->LogicPosition), center) > ExplosionRange) continue;
+    const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
+    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, ExplosionRange)) continue;
+    const std::shared_ptr<EnemyAI> enemy = candidate;
+    if (!IsLive(enemy)) continue;
     if (trigger->EffectCtr) trigger->EffectCtr->SetEffect(MonsterEffectType::Hit);
     if (damage > 0) Hurt(enemy, damage * passFactor, crit);
     if (enemy->EffectCtr) enemy->EffectCtr->PlayHitEffect();
@@ -293,7 +292,7 @@ void BulletAI::CastDamage() {
   const float radius = ExplosionRange + ExplosionAddRange;
   const std::vector<std::shared_ptr<EnemyAI>> enemies = BattleData::List_Enemy;
   for (const std::shared_ptr<EnemyAI>& enemy : enemies) {
-    if (!IsLive(enemy) || Engine::Vector3::Distance(Flat(enemy->LogicPosition), center) > radius) continue;
+    if (!enemy || !WithinDistance(Flat(enemy->LogicPosition), center, radius) || !IsLive(enemy)) continue;
     float d = DamageValue * DoubleBulletPercent;
     const bool crit = RollCrit(d, 1.0f, *enemy);
     if (enemy->EffectCtr) enemy->EffectCtr->SetEffect(MonsterEffectType::Hit);

@@ -201,7 +201,7 @@ void TowerAI::UpdateFrameLogic() {
 }
 
 bool TowerAI::InRange(const EnemyAI& enemy) const {
-  return Engine::Vector3::Distance(enemy.LogicPosition, Pos) <= Range;
+  return WithinDistance(enemy.LogicPosition, Pos, Range);
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
@@ -209,7 +209,8 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   // so a scan allocates nothing once both have grown.
   scanBuffer_.clear();
   for (const std::shared_ptr<EnemyAI>& enemy : BattleData::List_Enemy) {
-    if (!IsLive(enemy) || !InRange(*enemy)) continue;
+    // The distance first: most enemies are out of range, and it is the cheaper test.
+    if (!enemy || !InRange(*enemy) || !IsLive(enemy)) continue;
     // A full list makes room for the whole enemy list at once, so each of the two lists grows
     // only after the enemy list has, not whenever one more enemy comes into range.
     if (scanBuffer_.size() == scanBuffer_.capacity()) {

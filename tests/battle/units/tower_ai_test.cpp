@@ -129,8 +129,12 @@ TEST_F(TowerTest, TapsSelectTowersOnlyWithTheSlotAndMarkEnemiesThroughTheUi) {
   const auto gun = Place(200, 3, 2);
   ASSERT_TRUE(gun);
   const auto tap = [&](Vector3 at) {
-    Engine::Input::Queue({Engine::PointerChangeKind::Press, {at.x, at.y}});
-    Engine::Input::Queue({Engine::PointerChangeKind::Release, {at.x, at.y}});
+    for (const Engine::PointerChangeKind kind : {Engine::PointerChangeKind::Press, Engine::PointerChangeKind::Release}) {
+      Engine::PointerChange change;
+      change.kind = kind;
+      change.position = {at.x, at.y};
+      Engine::Input::Queue(change);
+    }
     Render(1);
     battle->CheckTowerSelect();
     Render(1);
