@@ -4,7 +4,8 @@
 // seed and plan, and the server's verdict "verified"; a tampered claim is "rejected"; a second
 // run on the same data directory extracts and downloads nothing; a restart after the login
 // launches again and ends in the same summary; a connection the server drops is resumed; a
-// script error ends the run with exit 1 and its message.
+// script error ends the run with exit 1 and its message; a stop signal quits the game and
+// leaves no temporary data directory.
 #include <gmock/gmock.h>
 
 #include <csignal>
@@ -160,6 +161,20 @@ TEST_F(KorvelRunTest, AGameServerThatDropsTheConnectionIsResumedAndTheRunEndsVer
   EXPECT_EQ(summary["verdict"]["verdict"], "verified");
   server.Signal(SIGTERM);
   server.Wait(5s);
+}
+
+TEST_F(KorvelRunTest, AStopSignalQuitsTheGameAndRemovesItsTemporaryDataDirectory) {
+  using namespace std::chrono_literals;
+  Korvel::Testing::Process run(Korvel::Testing::KorvelBinary(), {"run", "--realtime", "--offline"});
+  ASSERT_TRUE(run.WaitForErr("main: Start", 20s)) << run.Err();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(10s), 1);
+  const std::string log = run.Err();
+  EXPECT_THAT(log, HasSubstr("korvel run: stopped by signal 2 before the game quit"));
+  EXPECT_THAT(log, HasSubstr("main: Quit"));
+  std::smatch data;
+  ASSERT_TRUE(std::regex_search(log, data, std::regex("run: data directory (\\S+)"))) << log;
+  EXPECT_FALSE(std::filesystem::exists(data[1].str())) << data[1];
 }
 
 TEST_F(KorvelRunTest, ASecondRunOnTheSameDataDirectoryNeitherExtractsNorDownloads) {

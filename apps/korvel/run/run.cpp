@@ -41,6 +41,7 @@
 #include "run_command.h"
 #include "serve/content_server.h"
 #include "sibling_program.h"
+#include "stop_signals.h"
 
 namespace korvel_cli {
 namespace {
@@ -107,6 +108,8 @@ std::string HostAndPort(const std::string& url) {
 constexpr double kNetworkWaitSeconds = 0.0005;
 constexpr double kWebWaitSeconds = 0.05;
 constexpr double kLaunchSeconds = 120;
+// SIGINT and SIGTERM are looked for every this many frames.
+constexpr std::int64_t kSignalCheckFrames = 64;
 
 // The game's peers: the embedded servers, or the running ones the options name.
 struct Peers {
@@ -169,13 +172,16 @@ void TellTheGame(const RunOptions& options, const Peers& peers) {
 // not paced, so headless frames pass quickly meanwhile); the scripts' part, from "main".Start,
 // may take `maxGameSeconds` of game time.
 std::optional<std::string> PlayUntilQuit(Engine::Runtime& runtime, korvel_run::LaunchWatch& watch,
-                                         double maxGameSeconds) {
+                                         const StopSignals& stop, double maxGameSeconds) {
   watch.LaunchSceneRequested();
   Engine::AssetLoader::Main().LoadSceneAsync("Scenes/Launch");
   auto launchBegun = std::chrono::steady_clock::now();
   double mainStartedAt = -1;  // game time at "main".Start; below 0 while the launch runs
-  while (!Engine::Platform::QuitRequested()) {
+  for (std::int64_t frame = 0; !Engine::Platform::QuitRequested(); ++frame) {
     runtime.Step();
+    if (frame % kSignalCheckFrames == 0) {
+      if (const int received = stop.Poll()) return Korvel::Format("stopped by signal {0} before the game quit", received);
+    }
     if (const auto& failed = RunHost::Failure()) return failed;
     if (auto error = watch.FirstScriptError()) return error;
     switch (Korvel::GameLauncher::Outcome()) {
@@ -221,6 +227,9 @@ int RunGame(const RunOptions& options) {
   Korvel::LuaManager::AddEnvironmentSetup(
       [](Korvel::LuaEnvironment& environment) { RunHost::Bind(environment.L()); });
   const auto watch = korvel_run::LaunchWatch::Install(stderr);
+  // Before the servers start their threads, which then leave the signals to this one: a stop
+  // still quits the game, removes the temporary data directory and ends the run.
+  const StopSignals stop;
 
   std::optional<TemporaryDirectory> temporaryData;
   std::filesystem::path data = options.dataDir;
@@ -235,7 +244,7 @@ int RunGame(const RunOptions& options) {
   OpenBuiltinContent(options.content);
   Korvel::Log::Infof("run: data directory {0}", data.string());
 
-  std::optional<std::string> failure = PlayUntilQuit(runtime, *watch, options.maxGameSeconds);
+  std::optional<std::string> failure = PlayUntilQuit(runtime, *watch, stop, options.maxGameSeconds);
   runtime.Quit();
   if (peers.game) peers.game->Stop();
   if (!failure) failure = RunHost::Failure();
