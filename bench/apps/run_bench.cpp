@@ -3,8 +3,9 @@
 // verification by a replay in a child process, quit — from spawn to exit, against its natural
 // limit: korvel battle playing the same battle alone in its own process, timed in turn with it
 // in the same loop. Counters: the medians of both (run_ms, battle_alone_ms) and their ratio,
-// the launch (to "main".Start) and the verification from the run's summary, and the battle
-// part's speed in game time per wall time (goal: at least 1000 times real time).
+// from the run's summary the launch (to "main".Start), its extraction and update stages and
+// the verification, and the battle part's speed in game time per wall time (goal: at least
+// 1000 times real time).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -42,7 +43,7 @@ void BM_KorvelRun(benchmark::State& state) {
   const Korvel::Testing::ScratchDirectory scratch{"korvel-run-bench"};
   const std::string summaryFile = (scratch.Path() / "summary.json").string();
   const std::vector<std::string> run{KORVEL_EXECUTABLE, "run", "--summary-json", summaryFile};
-  std::vector<double> runs, alone, launches, verifies, speeds;
+  std::vector<double> runs, alone, launches, extractions, updates, verifies, speeds;
   for (auto _ : state) {
     const double seconds = SecondsToRun(run);
     state.SetIterationTime(seconds);
@@ -50,7 +51,10 @@ void BM_KorvelRun(benchmark::State& state) {
     const Json summary = ReadJson(summaryFile);
     const Json& battle = summary["battle"];
     speeds.push_back(battle["speed"].get<double>());
-    launches.push_back(Between(summary["launches"][0]["stages"], "AnalyticsStartup", "UnloadLaunchSceneFinish"));
+    const Json& stages = summary["launches"][0]["stages"];
+    launches.push_back(Between(stages, "AnalyticsStartup", "UnloadLaunchSceneFinish"));
+    extractions.push_back(Between(stages, "ExtractPackage", "ExtractPackage"));
+    updates.push_back(Between(stages, "UpdatePackage", "UpdatePackage"));
     verifies.push_back(Between(summary["game"], "verify", "verify"));
     alone.push_back(SecondsToRun({KORVEL_EXECUTABLE, "battle", "--events", "none", "--chapter",
                                   std::to_string(battle["chapter"].get<int>()), "--seed",
@@ -60,6 +64,8 @@ void BM_KorvelRun(benchmark::State& state) {
   state.counters["battle_alone_ms"] = Median(alone) * 1e3;
   state.counters["vs_battle_alone"] = Median(runs) / Median(alone);
   state.counters["launch_ms"] = Median(launches);
+  state.counters["extract_ms"] = Median(extractions);
+  state.counters["update_ms"] = Median(updates);
   state.counters["verify_ms"] = Median(verifies);
   state.counters["battle_speed_x"] = Median(speeds);
 }
