@@ -39,7 +39,8 @@ struct UsageError : std::runtime_error {
 std::vector<Command>& Commands();
 
 // Installs the whole system and the demo content's own components, for the commands that run
-// the system or read the demo content's catalog (which names both). Nothing installs at
+// the system or read the demo content's catalog (which names both), and gives the scripts the
+// battle session (Battle.BattleSession) their battles run on. Nothing installs at
 // start-up: a command that needs neither, such as --version, cat or pack, starts at once.
 // Safe to call more than once.
 void InstallSystem();

@@ -4,24 +4,19 @@
 // "vs_true" counter is the ratio of their medians. Goal: each command under 3 ms on an idle
 // machine, about 2.5 times /bin/true. --version and --help meet it; cat does not yet, since
 // opening libzip, which brings libcrypto.so with it, is most of its time.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/process_timing.h"
 #include "package/package_writer.h"
 #include "support/scratch_directory.h"
 
-extern char** environ;
-
 namespace {
+
+using Korvel::Bench::Median;
+using Korvel::Bench::SecondsToRun;
 
 constexpr const char* kSalt = "StartupBenchSalt0123";
 
@@ -39,32 +34,6 @@ const std::filesystem::path& ContentRoot() {
   }();
   (void)written;
   return root.Path();
-}
-
-// Runs the program with its arguments, output to /dev/null; the seconds from spawn to exit.
-double SecondsToRun(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("cannot run " + command.front());
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> samples) {
-  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-  return samples[samples.size() / 2];
 }
 
 void RunCommand(benchmark::State& state, std::vector<std::string> arguments) {

@@ -68,6 +68,7 @@ void Runtime::Step() {
 
 void Runtime::Step(float deltaTime) {
   detail::Lifecycle::RunFrame(deltaTime);
+  FrameEnded.Invoke();
 }
 
 std::int64_t Runtime::Run(std::int64_t maxFrames) {

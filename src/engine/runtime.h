@@ -19,6 +19,7 @@
 //   9. LateUpdate
 //  10. routines waiting for the end of the frame
 //  11. deferred destruction (Object::Destroy), then cleanup
+//  12. FrameEnded: work that moves on between frames (a battle session's stages)
 //
 // Headless runs step by a fixed frame time (default 1/60 s) as fast as they can; real-time
 // runs sleep to the target frame rate (SetTargetFrameRate, else the frame time of their options)
@@ -75,6 +76,9 @@ class Runtime {
   // Raised when a Runtime is made, once the previous world is gone: keepers of process-wide
   // state about scene objects (the single-instance registries) start over with it.
   static inline Korvel::Event<> WorldReset;
+  // Raised at the end of every frame, once its objects are destroyed; an exception from a
+  // subscriber reaches the caller of Step.
+  static inline Korvel::Event<> FrameEnded;
 
  private:
   RuntimeOptions options_;

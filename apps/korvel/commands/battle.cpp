@@ -267,17 +267,7 @@ int RunBattle(const BattleOptions& options) {
       if (!page) throw CommandError("cannot write " + options.replay);
     }
     if (!options.savePlan.empty()) {
-      Battle::BattlePlan played = battle.Player() ? battle.Player()->Played() : Battle::BattlePlan{};
-      if (options.run.plan) {
-        // The plan's own actions first, then what the automatic player added.
-        std::vector<Battle::BattlePlanAction> all = options.run.plan->actions;
-        all.insert(all.end(), played.actions.begin(), played.actions.end());
-        std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
-        played.actions = std::move(all);
-      }
-      played.chapter = options.chapter;
-      played.expect = battle.Result();
-      if (options.run.gold) played.gold = *options.run.gold;
+      const Battle::BattlePlan played = battle.PlayedPlan();
       std::ofstream out(options.savePlan, std::ios::binary);
       out << Battle::BattlePlanJson(played).dump(1) << "\n";
       out.close();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analytics/analytics_mgr.h"
+#include "builtin_content.h"
 #include "command.h"
 #include "core/launch/game_launcher.h"
 #include "core/log.h"
@@ -44,18 +45,11 @@ int RunLaunch(const LaunchOptions& options) {
   if (options.analytics.size() > 2) throw UsageError("--analytics takes at most two servers");
   InstallSystem();
   Engine::Runtime runtime;
-  Engine::Platform::SetBuiltinDirectory(options.content);
   if (!options.data.empty()) Engine::Platform::SetDataDirectory(options.data);
   if (!options.apiUrl.empty()) PackageConfig::ApiUrl = options.apiUrl;
   PackageConfig::ContentUrl = options.contentUrl;
   if (!options.analytics.empty()) AnalyticsMgr::serverList = {options.analytics.front(), options.analytics.back()};
-  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
-  loader.SetContentRoot(options.content);
-  try {
-    loader.Catalog();
-  } catch (const Engine::CatalogError& error) {
-    throw CommandError(error.what());
-  }
+  Engine::AssetLoader& loader = OpenBuiltinContent(options.content);
 
   auto scene = loader.LoadSceneAsync(options.scene);
   runtime.Step();
