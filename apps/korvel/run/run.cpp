@@ -59,6 +59,7 @@ struct RunOptions {
   std::uint32_t seed = 0;
   std::string plan;
   bool automatic = false;
+  bool idle = false;
   bool realtime = false;
   double maxGameSeconds = 3600;
   std::string summaryJson;
@@ -157,7 +158,8 @@ void TellTheGame(const RunOptions& options, const Peers& peers) {
   RunHost::Server = peers.gameServer;
   RunHost::Chapter = options.chapter;
   RunHost::Seed = options.seed;
-  RunHost::Auto = options.automatic;
+  // Without a plan the automatic player plays, unless the run asks for a battle without one.
+  RunHost::Auto = options.automatic || (options.plan.empty() && !options.idle);
   RunHost::Tamper = options.tamper;
   RunHost::RestartAfterLogin = options.restartAfterLogin;
   if (!options.plan.empty()) RunHost::Plan = ReadFile(options.plan);
@@ -271,7 +273,12 @@ CommandRegistration registration{
       auto* plan = app.add_option("--plan", options->plan, "The player's actions: a plan file as korvel battle takes it");
       app.add_flag("--offline", options->offline, "Play without a game server: no login, nothing verified")
           ->excludes(app.get_option("--server"));
-      app.add_flag("--auto", options->automatic, "Let the automatic player play the battle")->excludes(plan);
+      auto* automatic =
+          app.add_flag("--auto", options->automatic, "Let the automatic player play the battle (the default without --plan)")
+              ->excludes(plan);
+      app.add_flag("--idle", options->idle, "Place no towers: the battle plays out without a player")
+          ->excludes(plan)
+          ->excludes(automatic);
       app.add_flag("--realtime", options->realtime, "Pace the frames at 60 a second instead of running at full speed");
       app.add_option("--max-game-seconds", options->maxGameSeconds,
                      "Game time from \"main\".Start after which a game that has not quit fails")
