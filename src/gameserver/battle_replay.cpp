@@ -1,20 +1,16 @@
 #include "gameserver/battle_replay.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "base/child_process.h"
 
 namespace Korvel::GameServer {
 namespace {
@@ -45,7 +41,7 @@ BattleReplayer::~BattleReplayer() { Stop(); }
 void BattleReplayer::Stop() {
   std::lock_guard lock(mutex_);
   stopped_ = true;
-  for (pid_t pid : running_) kill(pid, SIGKILL);
+  for (ChildProcess* child : running_) child->Kill();
 }
 
 // A file only this process can read, removed when it goes out of scope.
@@ -102,105 +98,50 @@ ReplayOutcome BattleReplayer::Replay(std::int32_t chapter, std::uint32_t seed, c
 }
 
 ReplayOutcome BattleReplayer::Run(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  // Close-on-exec pipes, so that children spawned at the same time by other threads do not
-  // hold this child's pipes open.
-  int out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (pipe2(out, O_CLOEXEC) != 0) return {std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno)};
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    close(out[0]);
-    close(out[1]);
-    return {std::nullopt, std::string("cannot make a pipe: ") + std::strerror(errno)};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  // The child starts with no signal blocked, whatever the serving thread blocks.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  int spawned = 0;
-  bool stopped = false;
+  std::optional<ChildProcess> child;
   {
+    // Started under the lock, so that Stop either sees this child or has already stopped.
     std::lock_guard lock(mutex_);
-    stopped = stopped_;
-    if (!stopped) {
-      spawned = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv.data(), environ);
-      if (spawned == 0) running_.insert(pid);
+    if (stopped_) return {std::nullopt, "the server is stopping"};
+    try {
+      child.emplace(arguments, ChildProcessOptions{kMaxReportBytes, kKeptErrorBytes});
+    } catch (const ChildStartError& error) {
+      if (error.step() == ChildStartError::Step::kPipe) {
+        return {std::nullopt, std::string("cannot make a pipe: ") + std::strerror(error.code().value())};
+      }
+      return {std::nullopt, "cannot start " + program_.string() + ": " + std::strerror(error.code().value())};
     }
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(out[1]);
-  close(err[1]);
-  if (stopped || spawned != 0) {
-    close(out[0]);
-    close(err[0]);
-    if (stopped) return {std::nullopt, "the server is stopping"};
-    return {std::nullopt, "cannot start " + program_.string() + ": " + std::strerror(spawned)};
+    running_.insert(&*child);
   }
 
   const auto deadline = Clock::now() + timeout_;
-  std::string report, errors;
-  bool timedOut = false, tooLong = false;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
+  bool timedOut = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
       timedOut = true;
       break;
     }
-    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
-    for (int n = 0; n < 2; ++n) {
-      if (fds[n].fd < 0 || !(fds[n].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[16384];
-      const ssize_t got = read(fds[n].fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        close(fds[n].fd);
-        fds[n].fd = -1;
-        continue;
-      }
-      std::string& into = n == 0 ? report : errors;
-      into.append(buffer, static_cast<std::size_t>(got));
-      if (n == 1 && errors.size() > 2 * kKeptErrorBytes) errors.erase(0, errors.size() - kKeptErrorBytes);
-      if (n == 0 && report.size() > kMaxReportBytes) tooLong = true;
-    }
-    if (tooLong) break;
+    if (!child->Read(left)) break;
   }
-  for (const pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
-  }
+  const bool tooLong = child->OutputOverCap();
 
-  // Reaped under the lock, so that Stop never signals a process id already given back.
-  bool killed = false;
-  int status = 0;
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if ((timedOut || tooLong || Clock::now() > deadline) && !killed) {
-        kill(pid, SIGKILL);
-        killed = true;
-        timedOut = timedOut || !tooLong;
-      }
-      const pid_t reaped = waitpid(pid, &status, WNOHANG);
-      if (reaped == pid || (reaped < 0 && errno != EINTR)) {
-        running_.erase(pid);
-        stopped = stopped_;
-        break;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (timedOut || tooLong) child->Kill();
+  std::optional<int> ended = child->WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+  if (!ended) {
+    child->Kill();
+    timedOut = !tooLong;
+    ended = child->Wait();
   }
+  const int status = *ended;
+  bool stopped = false;
+  {
+    std::lock_guard lock(mutex_);
+    running_.erase(&*child);
+    stopped = stopped_;
+  }
+  const std::string& report = child->Out();
+  const std::string& errors = child->Err();
 
   if (timedOut) return {std::nullopt, "the replay took longer than " + std::to_string(timeout_.count()) + " ms"};
   if (tooLong) return {std::nullopt, "the replay's report is too long"};

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 #include <nlohmann/json.hpp>
+
+namespace Korvel {
+class ChildProcess;
+}
 
 namespace Korvel::GameServer {
 
@@ -45,7 +47,7 @@ class BattleReplayer {
   std::filesystem::path content_;
   std::chrono::milliseconds timeout_;
   std::mutex mutex_;
-  std::set<pid_t> running_;
+  std::set<ChildProcess*> running_;  // the replays running now, each removed before it ends
   bool stopped_ = false;
 };
 

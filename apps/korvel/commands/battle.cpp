@@ -2,33 +2,32 @@
 // report of what happened, with its digest. With --seeds A..B it plays one battle per seed,
 // each in a child process of its own (`korvel battle --seed S`, J at a time: the engine's
 // world is process-wide), and prints one JSON line per seed in seed order and a summary.
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <limits>
-#include <map>
-#include <cstdint>
-#include <vector>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <map>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/child_process.h"
 #include "battle/sim/battle_player.h"
 #include "battle/sim/battle_run.h"
 #include "battle/sim/replay_page.h"
 #include "command.h"
+#include "command_files.h"
 
 namespace korvel_cli {
 namespace {
@@ -46,77 +45,20 @@ struct BattleOptions {
   std::string replay;
 };
 
-extern "C" char** environ;
-
-// One child `korvel battle` run: its pid and what it wrote.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  int err = -1;
-  std::string outText;
-  std::string errText;
+// One child `korvel battle --seed S` run.
+struct SeedChild {
   std::uint32_t seed = 0;
+  std::unique_ptr<Korvel::ChildProcess> process;
 };
 
-Child Spawn(const std::vector<std::string>& arguments, std::uint32_t seed) {
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw CommandError(std::string("pipe: ") + std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  Child child;
-  child.seed = seed;
-  const int failed = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (failed != 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
-    throw CommandError("cannot run " + arguments[0] + ": " + std::strerror(failed));
+SeedChild Spawn(const std::vector<std::string>& arguments, std::uint32_t seed) {
+  try {
+    return {seed, std::make_unique<Korvel::ChildProcess>(arguments)};
+  } catch (const Korvel::ChildStartError& error) {
+    const std::string reason = std::strerror(error.code().value());
+    if (error.step() == Korvel::ChildStartError::Step::kPipe) throw CommandError("pipe: " + reason);
+    throw CommandError("cannot run " + arguments[0] + ": " + reason);
   }
-  child.out = outPipe[0];
-  child.err = errPipe[0];
-  return child;
-}
-
-// Reads what is ready; false once both pipes are closed.
-bool Drain(Child& child) {
-  pollfd fds[2] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}};
-  std::string* texts[2] = {&child.outText, &child.errText};
-  int* ends[2] = {&child.out, &child.err};
-  const int count = (child.out >= 0) + (child.err >= 0);
-  if (count == 0) return false;
-  pollfd ready[2];
-  int n = 0;
-  int which[2];
-  for (int i = 0; i < 2; ++i) {
-    if (*ends[i] >= 0) {
-      ready[n] = fds[i];
-      which[n++] = i;
-    }
-  }
-  if (poll(ready, static_cast<nfds_t>(n), 20) <= 0) return true;
-  for (int k = 0; k < n; ++k) {
-    if ((ready[k].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-    char buffer[65536];
-    const ssize_t got = read(ready[k].fd, buffer, sizeof buffer);
-    if (got > 0) {
-      texts[which[k]]->append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      close(*ends[which[k]]);
-      *ends[which[k]] = -1;
-    }
-  }
-  return child.out >= 0 || child.err >= 0;
 }
 
 std::pair<std::uint32_t, std::uint32_t> SeedRange(const std::string& text) {
@@ -155,7 +97,7 @@ int RunSeeds(const BattleOptions& options) {
   if (options.run.autoPlay) common.push_back("--auto");
   std::deque<std::uint32_t> waiting;
   for (std::uint64_t seed = first; seed <= last; ++seed) waiting.push_back(static_cast<std::uint32_t>(seed));
-  std::vector<Child> running;
+  std::vector<SeedChild> running;
   std::map<std::uint32_t, nlohmann::ordered_json> lines;
   std::uint32_t nextLine = first;
   bool failed = false;
@@ -181,18 +123,17 @@ int RunSeeds(const BattleOptions& options) {
       waiting.pop_front();
     }
     for (std::size_t i = 0; i < running.size();) {
-      Child& child = running[i];
-      if (Drain(child)) {
+      SeedChild& child = running[i];
+      if (child.process->Read(std::chrono::milliseconds(20))) {
         ++i;
         continue;
       }
-      int status = 0;
-      waitpid(child.pid, &status, 0);
+      const int status = child.process->Wait();
       nlohmann::ordered_json line = {{"seed", child.seed}};
-      const nlohmann::json report = nlohmann::json::parse(child.outText, nullptr, false);
+      const nlohmann::json report = nlohmann::json::parse(child.process->Out(), nullptr, false);
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.is_discarded()) {
         failed = true;
-        std::string message = child.errText;
+        std::string message = child.process->Err();
         const std::size_t end = message.find_last_not_of("\n");
         message = end == std::string::npos ? "the battle failed" : message.substr(0, end + 1);
         if (const std::size_t cut = message.rfind('\n'); cut != std::string::npos) message = message.substr(cut + 1);
@@ -227,14 +168,6 @@ int RunSeeds(const BattleOptions& options) {
   std::cout << summary.dump() << "\n";
   if (failed) throw CommandError("a battle of the seed range failed (see its line)");
   return kExitOk;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandError("cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 int RunBattle(const BattleOptions& options) {
