@@ -25,7 +25,7 @@ bool WaitDone(const Ping& ping) {
 
 TEST(PingTest, AnOpenPortAnswersWithTheRoundTripInMilliseconds) {
   Listener listener;
-  for (const std::string address : {"127.0.0.1:" + std::to_string(listener.Port()), "[::ffff:127.0.0.1]:" + std::to_string(listener.Port())}) {
+  for (const std::string& address : {"127.0.0.1:" + std::to_string(listener.Port()), "[::ffff:127.0.0.1]:" + std::to_string(listener.Port())}) {
     SCOPED_TRACE(address);
     Ping ping(address);
     ASSERT_TRUE(WaitDone(ping));
