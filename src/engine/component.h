@@ -129,6 +129,7 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
+  std::size_t hookSlots_[3] = {};  // positions in the engine's per-hook lists
   int running_ = 0;             // open RunningScopes
   bool enabled_ = true;
   bool awoken_ = false;

@@ -240,13 +240,7 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
   // Children first, so no freed parent is ever reachable from a live child.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     SceneObject* object = *it;
-    for (auto& component : object->components_) {
-      if (component->updateSlot_ < world.components.size() &&
-          world.components[component->updateSlot_] == component.get()) {
-        world.components[component->updateSlot_] = nullptr;
-      }
-    }
-    world.componentGaps = true;
+    for (auto& component : object->components_) Unlist(*component);
     const std::size_t slot = object->poolSlot_;
     if (slot < world.objects.size() && world.objects[slot].get() == object) {
       std::unique_ptr<SceneObject> owned = std::move(world.objects[slot]);
@@ -269,7 +263,6 @@ void Lifecycle::DestroyComponentNow(Component& component) {
         object.Name()));
     return;
   }
-  World& world = GetWorld();
   component.destroying_ = true;
   ObjectAccess::MarkDestroyRequested(component);
   if (component.enableCalled_) {
@@ -279,11 +272,7 @@ void Lifecycle::DestroyComponentNow(Component& component) {
   if (component.awoken_) Call(component, &Component::OnDestroy, "OnDestroy");
   StopRoutinesOf(component);
   CancelCallsOf(component);
-  if (component.updateSlot_ < world.components.size() &&
-      world.components[component.updateSlot_] == &component) {
-    world.components[component.updateSlot_] = nullptr;
-    world.componentGaps = true;
-  }
+  Unlist(component);
   auto& list = object.components_;
   auto found = std::find_if(list.begin(), list.end(),
                             [&](const auto& owned) { return owned.get() == &component; });
@@ -311,16 +300,52 @@ void Lifecycle::RunStarts() {
   });
 }
 
-void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit) {
+void Lifecycle::List(Component& component) {
   World& world = GetWorld();
-  const std::size_t count = world.components.size();
+  component.updateSlot_ = world.components.size();
+  world.components.push_back(&component);
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    component.hookSlots_[list] = world.hookLists[list].entries.size();
+    world.hookLists[list].entries.push_back(&component);
+  }
+}
+
+namespace {
+
+void ClearSlot(std::vector<Component*>& entries, std::size_t slot, const Component& component, bool& gaps) {
+  if (slot < entries.size() && entries[slot] == &component) {
+    entries[slot] = nullptr;
+    gaps = true;
+  }
+}
+
+}  // namespace
+
+void Lifecycle::Unlist(Component& component) {
+  World& world = GetWorld();
+  ClearSlot(world.components, component.updateSlot_, component, world.componentGaps);
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    World::HookList& hooks = world.hookLists[list];
+    ClearSlot(hooks.entries, component.hookSlots_[list], component, hooks.gaps);
+  }
+}
+
+void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list) {
+  World::HookList& hooks = GetWorld().hookLists[list];
+  const std::size_t count = hooks.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* component = world.components[i];
-    if (!component || (component->skippedHooks_ & skipBit) != 0 || !component->started_ ||
-        !component->enabled_ || component->destroying_ || !component->owner_->activeInHierarchy_) {
+    Component* component = hooks.entries[i];
+    if (!component || !component->started_ || !component->enabled_ || component->destroying_ ||
+        !component->owner_->activeInHierarchy_) {
       continue;
     }
     Call(*component, hook, hookName);
+    // The base's hook marks the class as having none: later passes leave it out. An entry
+    // still holding the component shows that it outlived its hook.
+    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
+      hooks.entries[i] = nullptr;
+      hooks.gaps = true;
+    }
   }
 }
 
@@ -454,19 +479,19 @@ void Lifecycle::RunFrame(float deltaTime) {
     clock.fixedAccumulator -= clock.fixedDeltaTime;
     clock.fixedTime += clock.fixedDeltaTime;
     clock.inFixedStep = true;
-    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate);
+    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
     clock.inFixedStep = false;
   }
 
   world.phase = FramePhase::Update;
-  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate);
+  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate, kHookUpdate);
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
   Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
-  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate);
+  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate, kHookLateUpdate);
   Lifecycle::RunRoutines(true);
   Lifecycle::RunDestruction();
   Lifecycle::Compact();
@@ -478,6 +503,13 @@ void Lifecycle::Compact() {
     std::erase(world.components, nullptr);
     for (std::size_t i = 0; i < world.components.size(); ++i) world.components[i]->updateSlot_ = i;
     world.componentGaps = false;
+  }
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    World::HookList& hooks = world.hookLists[list];
+    if (!hooks.gaps) continue;
+    std::erase(hooks.entries, nullptr);
+    for (std::size_t i = 0; i < hooks.entries.size(); ++i) hooks.entries[i]->hookSlots_[list] = i;
+    hooks.gaps = false;
   }
   if (world.routineGaps) {
     std::erase_if(world.routines, [](const auto& state) { return state->ended; });
@@ -521,6 +553,7 @@ void Lifecycle::ResetWorld() {
   world.survivors = nullptr;
   world.components.clear();
   world.componentGaps = false;
+  for (World::HookList& hooks : world.hookLists) hooks = {};
   world.pendingStart.clear();
   world.pendingDestroy.clear();
   world.routines.clear();

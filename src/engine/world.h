@@ -83,6 +83,14 @@ struct World {
   Scene* creationTarget = nullptr;  // while a scene is being populated
   std::vector<Component*> components;  // creation order; nullptr for destroyed ones
   bool componentGaps = false;
+  // Per per-frame hook (Lifecycle::kHook*), the components that may define it, in creation
+  // order; nullptr for destroyed ones and for those found to keep the base's hook. A pass
+  // walks only its own list.
+  struct HookList {
+    std::vector<Component*> entries;
+    bool gaps = false;
+  };
+  HookList hookLists[3];
   std::vector<Ref<Component>> pendingStart;
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
@@ -128,7 +136,16 @@ struct Lifecycle {
   static constexpr unsigned char kSkipUpdate = 1;
   static constexpr unsigned char kSkipLateUpdate = 2;
   static constexpr unsigned char kSkipFixedUpdate = 4;
-  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit);
+  // Indices of World::hookLists and Component::hookSlots_.
+  static constexpr std::size_t kHookUpdate = 0;
+  static constexpr std::size_t kHookLateUpdate = 1;
+  static constexpr std::size_t kHookFixedUpdate = 2;
+  static constexpr std::size_t kHookCount = 3;
+  // Adds a new component to the creation-ordered list and to every hook list.
+  static void List(Component& component);
+  // Takes a component out of every list (its entries become nullptr until Compact).
+  static void Unlist(Component& component);
+  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);
   static void RunDelayedCalls();
   static void RunRoutines(bool endOfFrame);
   static void Resume(RoutineState& state, Routine::Handle innermost);
