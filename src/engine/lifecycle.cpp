@@ -302,8 +302,8 @@ void Lifecycle::RunStarts() {
 
 void Lifecycle::List(Component& component) {
   World& world = GetWorld();
-  component.updateSlot_ = world.components.size();
-  world.components.push_back(&component);
+  component.updateSlot_ = world.components.entries.size();
+  world.components.entries.push_back(&component);
   for (std::size_t list = 0; list < kHookCount; ++list) {
     component.hookSlots_[list] = world.hookLists[list].entries.size();
     world.hookLists[list].entries.push_back(&component);
@@ -312,26 +312,35 @@ void Lifecycle::List(Component& component) {
 
 namespace {
 
-void ClearSlot(std::vector<Component*>& entries, std::size_t slot, const Component& component, bool& gaps) {
-  if (slot < entries.size() && entries[slot] == &component) {
-    entries[slot] = nullptr;
-    gaps = true;
+void LeaveList(World::ComponentList& list, std::size_t slot, const Component& component) {
+  if (slot < list.entries.size() && list.entries[slot] == &component) list.Leave(slot);
+}
+
+// Closes the gaps from the first one on; `slotOf` gives a component's slot field.
+template <typename SlotOf>
+void CloseGaps(World::ComponentList& list, SlotOf slotOf) {
+  if (list.firstGap >= list.entries.size()) {
+    list.firstGap = static_cast<std::size_t>(-1);
+    return;
   }
+  const auto first = list.entries.begin() + static_cast<std::ptrdiff_t>(list.firstGap);
+  list.entries.erase(std::remove(first, list.entries.end(), nullptr), list.entries.end());
+  for (std::size_t i = list.firstGap; i < list.entries.size(); ++i) slotOf(*list.entries[i]) = i;
+  list.firstGap = static_cast<std::size_t>(-1);
 }
 
 }  // namespace
 
 void Lifecycle::Unlist(Component& component) {
   World& world = GetWorld();
-  ClearSlot(world.components, component.updateSlot_, component, world.componentGaps);
+  LeaveList(world.components, component.updateSlot_, component);
   for (std::size_t list = 0; list < kHookCount; ++list) {
-    World::HookList& hooks = world.hookLists[list];
-    ClearSlot(hooks.entries, component.hookSlots_[list], component, hooks.gaps);
+    LeaveList(world.hookLists[list], component.hookSlots_[list], component);
   }
 }
 
 void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list) {
-  World::HookList& hooks = GetWorld().hookLists[list];
+  World::ComponentList& hooks = GetWorld().hookLists[list];
   const std::size_t count = hooks.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* component = hooks.entries[i];
@@ -342,10 +351,7 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
     Call(*component, hook, hookName);
     // The base's hook marks the class as having none: later passes leave it out. An entry
     // still holding the component shows that it outlived its hook.
-    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
-      hooks.entries[i] = nullptr;
-      hooks.gaps = true;
-    }
+    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) hooks.Leave(i);
   }
 }
 
@@ -499,17 +505,9 @@ void Lifecycle::RunFrame(float deltaTime) {
 
 void Lifecycle::Compact() {
   World& world = GetWorld();
-  if (world.componentGaps) {
-    std::erase(world.components, nullptr);
-    for (std::size_t i = 0; i < world.components.size(); ++i) world.components[i]->updateSlot_ = i;
-    world.componentGaps = false;
-  }
+  CloseGaps(world.components, [](Component& component) -> std::size_t& { return component.updateSlot_; });
   for (std::size_t list = 0; list < kHookCount; ++list) {
-    World::HookList& hooks = world.hookLists[list];
-    if (!hooks.gaps) continue;
-    std::erase(hooks.entries, nullptr);
-    for (std::size_t i = 0; i < hooks.entries.size(); ++i) hooks.entries[i]->hookSlots_[list] = i;
-    hooks.gaps = false;
+    CloseGaps(world.hookLists[list], [list](Component& component) -> std::size_t& { return component.hookSlots_[list]; });
   }
   if (world.routineGaps) {
     std::erase_if(world.routines, [](const auto& state) { return state->ended; });
@@ -520,9 +518,9 @@ void Lifecycle::Compact() {
 
 void Lifecycle::CallQuit() {
   World& world = GetWorld();
-  const std::size_t count = world.components.size();
+  const std::size_t count = world.components.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (Component* component = world.components[i]; component && !component->destroying_) {
+    if (Component* component = world.components.entries[i]; component && !component->destroying_) {
       Call(*component, &Component::OnApplicationQuit, "OnApplicationQuit");
     }
   }
@@ -551,9 +549,8 @@ void Lifecycle::ResetWorld() {
   world.scenes.clear();
   world.active = nullptr;
   world.survivors = nullptr;
-  world.components.clear();
-  world.componentGaps = false;
-  for (World::HookList& hooks : world.hookLists) hooks = {};
+  world.components = {};
+  for (World::ComponentList& hooks : world.hookLists) hooks = {};
   world.pendingStart.clear();
   world.pendingDestroy.clear();
   world.routines.clear();

@@ -3,6 +3,7 @@
 // outside src/engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,16 +82,21 @@ struct World {
   Scene* active = nullptr;
   Scene* survivors = nullptr;
   Scene* creationTarget = nullptr;  // while a scene is being populated
-  std::vector<Component*> components;  // creation order; nullptr for destroyed ones
-  bool componentGaps = false;
-  // Per per-frame hook (Lifecycle::kHook*), the components that may define it, in creation
-  // order; nullptr for destroyed ones and for those found to keep the base's hook. A pass
-  // walks only its own list.
-  struct HookList {
+  // Components in creation order; an entry left is nullptr until Compact closes the gaps
+  // from the first one on (the objects that come and go are mostly the newest).
+  struct ComponentList {
     std::vector<Component*> entries;
-    bool gaps = false;
+    std::size_t firstGap = static_cast<std::size_t>(-1);
+
+    void Leave(std::size_t slot) {
+      entries[slot] = nullptr;
+      firstGap = std::min(firstGap, slot);
+    }
   };
-  HookList hookLists[3];
+  ComponentList components;  // every component but transforms
+  // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
+  // to keep the base's hook leave it. A pass walks only its own list.
+  ComponentList hookLists[3];
   std::vector<Ref<Component>> pendingStart;
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
