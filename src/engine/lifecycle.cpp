@@ -53,6 +53,7 @@ void RoutineState::End(RoutineStatus endStatus) {
   if (ended) return;
   ended = true;
   status = endStatus;
+  if (Component* component = owner.Get()) --component->routines_;
   if (!running) ReleaseFrame();
   GetWorld().routineGaps = true;
 }
@@ -170,6 +171,7 @@ void Lifecycle::RefreshTree(SceneObject& object) {
 }
 
 void Lifecycle::StopRoutinesOf(const Component& component) {
+  if (component.routines_ <= 0) return;
   const auto handle = component.Handle();
   const auto owned = [&handle](const auto& state) { return !state->ended && state->owner.Handle() == handle; };
   // Most components run no routine: look before copying.
