@@ -132,6 +132,7 @@ void Lifecycle::Refresh(Component& component) {
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
   if (wanted && !component.enableCalled_) {
     component.enableCalled_ = true;
+    ++world.enables;
     Call(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
@@ -288,6 +289,10 @@ void Lifecycle::DestroyComponentNow(Component& component) {
 void Lifecycle::RunStarts() {
   World& world = GetWorld();
   world.phase = FramePhase::Start;
+  // A waiting component can start only after an OnEnable; with none since the last look,
+  // the waiting ones are still inactive, disabled or gone.
+  if (world.enablesSeen == world.enables) return;
+  const std::uint64_t enables = world.enables;
   const std::size_t count = world.pendingStart.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* component = world.pendingStart[i].Get();
@@ -300,6 +305,7 @@ void Lifecycle::RunStarts() {
     const Component* component = ref.Get();
     return !component || component->started_;
   });
+  world.enablesSeen = enables;
 }
 
 void Lifecycle::List(Component& component) {
@@ -554,6 +560,7 @@ void Lifecycle::ResetWorld() {
   world.components = {};
   for (World::ComponentList& hooks : world.hookLists) hooks = {};
   world.pendingStart.clear();
+  world.enables = world.enablesSeen = 0;
   world.pendingDestroy.clear();
   world.routines.clear();
   world.routineGaps = false;

@@ -98,6 +98,8 @@ struct World {
   // to keep the base's hook leave it. A pass walks only its own list.
   ComponentList hookLists[3];
   std::vector<Ref<Component>> pendingStart;
+  std::uint64_t enables = 0;      // OnEnable calls so far
+  std::uint64_t enablesSeen = 0;  // enables when RunStarts last looked at pendingStart
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool routineGaps = false;
