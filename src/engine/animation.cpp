@@ -47,21 +47,28 @@ void Animation::RemoveClip(const std::string& name) {
   if (current_ && current_->name() == name) current_.reset();
 }
 
-std::shared_ptr<AnimationState> Animation::GetState(const std::string& name) const {
-  for (const auto& state : States()) {
-    if (state->name() == name) return state;
+const std::shared_ptr<AnimationState>* Animation::Lookup(std::string_view name) const {
+  for (const auto& state : states_) {
+    if (state->name() == name) return &state;
   }
   return nullptr;
 }
 
-AnimationState* Animation::Find(const std::string& name, const char* action) const {
-  auto state = GetState(name);
+std::shared_ptr<AnimationState> Animation::GetState(const std::string& name) const {
+  const auto* state = Lookup(name);
+  return state ? *state : nullptr;
+}
+
+bool Animation::HasState(std::string_view name) const { return Lookup(name) != nullptr; }
+
+const std::shared_ptr<AnimationState>* Animation::Find(const std::string& name, const char* action) const {
+  const auto* state = Lookup(name);
   if (!state) {
     Console::Warning(Korvel::Format(
         "The animation state '{0}' could not be {1} on '{2}' because it couldn't be found", name,
         action, Name()));
   }
-  return state.get();
+  return state;
 }
 
 void Animation::SetwrapMode(WrapMode mode) {
@@ -91,21 +98,23 @@ bool Animation::Play() {
 }
 
 bool Animation::Play(const std::string& name) {
-  AnimationState* target = Find(name, "played");
-  if (!target) return false;
+  const auto* found = Find(name, "played");
+  if (!found) return false;
+  AnimationState* target = found->get();
   for (const auto& state : States()) {
     if (state.get() != target) StopState(*state);
   }
   target->enabled = true;
   target->weight = 1;
   target->fadeRate_ = 0;
-  current_ = GetState(name);
+  current_ = *found;
   return true;
 }
 
 void Animation::CrossFade(const std::string& name, float fadeLength) {
-  AnimationState* target = Find(name, "faded in");
-  if (!target) return;
+  const auto* found = Find(name, "faded in");
+  if (!found) return;
+  AnimationState* target = found->get();
   if (!(fadeLength > 0)) {
     Play(name);
     return;
@@ -120,12 +129,12 @@ void Animation::CrossFade(const std::string& name, float fadeLength) {
     state->fadeTarget_ = state.get() == target ? 1.0f : 0.0f;
     state->fadeRate_ = 1.0f / fadeLength;
   }
-  current_ = GetState(name);
+  current_ = *found;
 }
 
 bool Animation::IsPlaying(const std::string& name) const {
-  const auto state = GetState(name);
-  return state && state->enabled;
+  const auto* state = Lookup(name);
+  return state && (*state)->enabled;
 }
 
 bool Animation::isPlaying() const {
@@ -142,7 +151,7 @@ void Animation::Stop() {
 }
 
 void Animation::Stop(const std::string& name) {
-  if (AnimationState* state = Find(name, "stopped")) StopState(*state);
+  if (const auto* state = Find(name, "stopped")) StopState(**state);
 }
 
 void Animation::Rewind() {
@@ -150,7 +159,7 @@ void Animation::Rewind() {
 }
 
 void Animation::Rewind(const std::string& name) {
-  if (AnimationState* state = Find(name, "rewound")) state->time = 0;
+  if (const auto* state = Find(name, "rewound")) (*state)->time = 0;
 }
 
 void Animation::Advance(float deltaTime) {

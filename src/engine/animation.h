@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/asset_types.h"
@@ -74,6 +75,7 @@ class Animation : public Component {
 
   // The state of that name, or nullptr.
   std::shared_ptr<AnimationState> GetState(const std::string& name) const;
+  bool HasState(std::string_view name) const;
   // Every state, in the order the clips were added.
   const std::vector<std::shared_ptr<AnimationState>>& States() const { return states_; }
 
@@ -106,7 +108,9 @@ class Animation : public Component {
 
  private:
   void Advance(float deltaTime);
-  AnimationState* Find(const std::string& name, const char* action) const;
+  const std::shared_ptr<AnimationState>* Lookup(std::string_view name) const;
+  // As Lookup, with a console warning naming `action` when there is no such state.
+  const std::shared_ptr<AnimationState>* Find(const std::string& name, const char* action) const;
   static WrapMode ModeOf(const AnimationState& state);
   static void StopState(AnimationState& state);
 

@@ -42,6 +42,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   auto state = std::make_shared<detail::RoutineState>();
   state->routine = std::move(routine);
   state->owner = Ref<Component>(this);
+  ++routines_;
   detail::GetWorld().routines.push_back(state);
   detail::Lifecycle::Resume(*state, state->Top());
   return RoutineHandle(state);

@@ -38,6 +38,7 @@ class Transform;
 
 namespace detail {
 struct Lifecycle;
+struct RoutineState;
 }
 
 class Component : public Object {
@@ -126,10 +127,13 @@ class Component : public Object {
  private:
   friend class SceneObject;
   friend struct detail::Lifecycle;
+  friend struct detail::RoutineState;
 
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
+  std::size_t hookSlots_[3] = {};  // positions in the engine's per-hook lists
   int running_ = 0;             // open RunningScopes
+  int routines_ = 0;            // started routines not yet ended, so most stop no search
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

@@ -53,6 +53,7 @@ void RoutineState::End(RoutineStatus endStatus) {
   if (ended) return;
   ended = true;
   status = endStatus;
+  if (Component* component = owner.Get()) --component->routines_;
   if (!running) ReleaseFrame();
   GetWorld().routineGaps = true;
 }
@@ -131,6 +132,7 @@ void Lifecycle::Refresh(Component& component) {
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
   if (wanted && !component.enableCalled_) {
     component.enableCalled_ = true;
+    ++world.enables;
     Call(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
@@ -170,6 +172,7 @@ void Lifecycle::RefreshTree(SceneObject& object) {
 }
 
 void Lifecycle::StopRoutinesOf(const Component& component) {
+  if (component.routines_ <= 0) return;
   const auto handle = component.Handle();
   const auto owned = [&handle](const auto& state) { return !state->ended && state->owner.Handle() == handle; };
   // Most components run no routine: look before copying.
@@ -240,13 +243,7 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
   // Children first, so no freed parent is ever reachable from a live child.
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     SceneObject* object = *it;
-    for (auto& component : object->components_) {
-      if (component->updateSlot_ < world.components.size() &&
-          world.components[component->updateSlot_] == component.get()) {
-        world.components[component->updateSlot_] = nullptr;
-      }
-    }
-    world.componentGaps = true;
+    for (auto& component : object->components_) Unlist(*component);
     const std::size_t slot = object->poolSlot_;
     if (slot < world.objects.size() && world.objects[slot].get() == object) {
       std::unique_ptr<SceneObject> owned = std::move(world.objects[slot]);
@@ -269,7 +266,6 @@ void Lifecycle::DestroyComponentNow(Component& component) {
         object.Name()));
     return;
   }
-  World& world = GetWorld();
   component.destroying_ = true;
   ObjectAccess::MarkDestroyRequested(component);
   if (component.enableCalled_) {
@@ -279,11 +275,7 @@ void Lifecycle::DestroyComponentNow(Component& component) {
   if (component.awoken_) Call(component, &Component::OnDestroy, "OnDestroy");
   StopRoutinesOf(component);
   CancelCallsOf(component);
-  if (component.updateSlot_ < world.components.size() &&
-      world.components[component.updateSlot_] == &component) {
-    world.components[component.updateSlot_] = nullptr;
-    world.componentGaps = true;
-  }
+  Unlist(component);
   auto& list = object.components_;
   auto found = std::find_if(list.begin(), list.end(),
                             [&](const auto& owned) { return owned.get() == &component; });
@@ -297,6 +289,10 @@ void Lifecycle::DestroyComponentNow(Component& component) {
 void Lifecycle::RunStarts() {
   World& world = GetWorld();
   world.phase = FramePhase::Start;
+  // A waiting component can start only after an OnEnable; with none since the last look,
+  // the waiting ones are still inactive, disabled or gone.
+  if (world.enablesSeen == world.enables) return;
+  const std::uint64_t enables = world.enables;
   const std::size_t count = world.pendingStart.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* component = world.pendingStart[i].Get();
@@ -309,18 +305,61 @@ void Lifecycle::RunStarts() {
     const Component* component = ref.Get();
     return !component || component->started_;
   });
+  world.enablesSeen = enables;
 }
 
-void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit) {
+void Lifecycle::List(Component& component) {
   World& world = GetWorld();
-  const std::size_t count = world.components.size();
+  component.updateSlot_ = world.components.entries.size();
+  world.components.entries.push_back(&component);
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    component.hookSlots_[list] = world.hookLists[list].entries.size();
+    world.hookLists[list].entries.push_back(&component);
+  }
+}
+
+namespace {
+
+void LeaveList(World::ComponentList& list, std::size_t slot, const Component& component) {
+  if (slot < list.entries.size() && list.entries[slot] == &component) list.Leave(slot);
+}
+
+// Closes the gaps from the first one on; `slotOf` gives a component's slot field.
+template <typename SlotOf>
+void CloseGaps(World::ComponentList& list, SlotOf slotOf) {
+  if (list.firstGap >= list.entries.size()) {
+    list.firstGap = static_cast<std::size_t>(-1);
+    return;
+  }
+  const auto first = list.entries.begin() + static_cast<std::ptrdiff_t>(list.firstGap);
+  list.entries.erase(std::remove(first, list.entries.end(), nullptr), list.entries.end());
+  for (std::size_t i = list.firstGap; i < list.entries.size(); ++i) slotOf(*list.entries[i]) = i;
+  list.firstGap = static_cast<std::size_t>(-1);
+}
+
+}  // namespace
+
+void Lifecycle::Unlist(Component& component) {
+  World& world = GetWorld();
+  LeaveList(world.components, component.updateSlot_, component);
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    LeaveList(world.hookLists[list], component.hookSlots_[list], component);
+  }
+}
+
+void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list) {
+  World::ComponentList& hooks = GetWorld().hookLists[list];
+  const std::size_t count = hooks.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* component = world.components[i];
-    if (!component || (component->skippedHooks_ & skipBit) != 0 || !component->started_ ||
-        !component->enabled_ || component->destroying_ || !component->owner_->activeInHierarchy_) {
+    Component* component = hooks.entries[i];
+    if (!component || !component->started_ || !component->enabled_ || component->destroying_ ||
+        !component->owner_->activeInHierarchy_) {
       continue;
     }
     Call(*component, hook, hookName);
+    // The base's hook marks the class as having none: later passes leave it out. An entry
+    // still holding the component shows that it outlived its hook.
+    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) hooks.Leave(i);
   }
 }
 
@@ -454,19 +493,19 @@ void Lifecycle::RunFrame(float deltaTime) {
     clock.fixedAccumulator -= clock.fixedDeltaTime;
     clock.fixedTime += clock.fixedDeltaTime;
     clock.inFixedStep = true;
-    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate);
+    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
     clock.inFixedStep = false;
   }
 
   world.phase = FramePhase::Update;
-  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate);
+  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate, kHookUpdate);
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
   Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
-  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate);
+  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate, kHookLateUpdate);
   Lifecycle::RunRoutines(true);
   Lifecycle::RunDestruction();
   Lifecycle::Compact();
@@ -474,10 +513,9 @@ void Lifecycle::RunFrame(float deltaTime) {
 
 void Lifecycle::Compact() {
   World& world = GetWorld();
-  if (world.componentGaps) {
-    std::erase(world.components, nullptr);
-    for (std::size_t i = 0; i < world.components.size(); ++i) world.components[i]->updateSlot_ = i;
-    world.componentGaps = false;
+  CloseGaps(world.components, [](Component& component) -> std::size_t& { return component.updateSlot_; });
+  for (std::size_t list = 0; list < kHookCount; ++list) {
+    CloseGaps(world.hookLists[list], [list](Component& component) -> std::size_t& { return component.hookSlots_[list]; });
   }
   if (world.routineGaps) {
     std::erase_if(world.routines, [](const auto& state) { return state->ended; });
@@ -488,9 +526,9 @@ void Lifecycle::Compact() {
 
 void Lifecycle::CallQuit() {
   World& world = GetWorld();
-  const std::size_t count = world.components.size();
+  const std::size_t count = world.components.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (Component* component = world.components[i]; component && !component->destroying_) {
+    if (Component* component = world.components.entries[i]; component && !component->destroying_) {
       Call(*component, &Component::OnApplicationQuit, "OnApplicationQuit");
     }
   }
@@ -519,9 +557,10 @@ void Lifecycle::ResetWorld() {
   world.scenes.clear();
   world.active = nullptr;
   world.survivors = nullptr;
-  world.components.clear();
-  world.componentGaps = false;
+  world.components = {};
+  for (World::ComponentList& hooks : world.hookLists) hooks = {};
   world.pendingStart.clear();
+  world.enables = world.enablesSeen = 0;
   world.pendingDestroy.clear();
   world.routines.clear();
   world.routineGaps = false;

@@ -61,8 +61,7 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   // Transforms have no per-frame hooks; keeping them out of the pass list halves a frame's
   // walk over a typical scene.
   if (!dynamic_cast<Transform*>(added)) {
-    added->updateSlot_ = world.components.size();
-    world.components.push_back(added);
+    detail::Lifecycle::List(*added);
     world.pendingStart.emplace_back(added);
   }
   const Ref<Component> result(added);

@@ -1,6 +1,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -14,6 +15,23 @@ float SafeDivide(float value, float by) { return by == 0 ? 0 : value / by; }
 
 Vector3 DivideScale(Vector3 value, Vector3 by) {
   return {SafeDivide(value.x, by.x), SafeDivide(value.y, by.y), SafeDivide(value.z, by.z)};
+}
+
+// Most transforms neither rotate nor scale. For them the general formulas below reduce to a
+// sum or a copy with the very same result (the zero products they add change nothing), as
+// long as no negative zero is involved, whose sign those products could flip; such values
+// take the general way.
+bool Unrotated(Quaternion q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+bool UnitScale(Vector3 scale) { return scale.x == 1 && scale.y == 1 && scale.z == 1; }
+bool NegativeZero(float value) { return value == 0 && std::signbit(value); }
+bool HasNegativeZero(Vector3 v) { return NegativeZero(v.x) || NegativeZero(v.y) || NegativeZero(v.z); }
+bool HasNegativeZero(Quaternion q) {
+  return NegativeZero(q.x) || NegativeZero(q.y) || NegativeZero(q.z) || NegativeZero(q.w);
+}
+
+// `parent` * `local`, for a parent rotation and a local one.
+Quaternion Compose(Quaternion parent, Quaternion local) {
+  return Unrotated(parent) && !HasNegativeZero(local) ? local : parent * local;
 }
 
 }  // namespace
@@ -169,11 +187,11 @@ void Transform::SetPosition(Vector3 position) {
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+  return parent_ ? Compose(parent_->Rotation(), localRotation_) : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  const Quaternion local = parent_ ? Quaternion::Inverse(parent_->Rotation()) * rotation : rotation;
+  const Quaternion local = parent_ ? Compose(Quaternion::Inverse(parent_->Rotation()), rotation) : rotation;
   localRotation_ = Quaternion::Normalize(local);
 }
 
@@ -182,13 +200,17 @@ Vector3 Transform::LossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
-  const Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
+  const bool plain = Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(localPosition_);
+  const Vector3 inParent =
+      plain ? localPosition_ + point : localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(point) : point;
-  return DivideScale(Quaternion::Inverse(localRotation_) * (inParent - localPosition_), localScale_);
+  const Vector3 offset = inParent - localPosition_;
+  if (Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(offset)) return offset;
+  return DivideScale(Quaternion::Inverse(localRotation_) * offset, localScale_);
 }
 
 Vector3 Transform::InverseTransformDirection(Vector3 direction) const {

@@ -3,6 +3,7 @@
 // outside src/engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -81,9 +82,24 @@ struct World {
   Scene* active = nullptr;
   Scene* survivors = nullptr;
   Scene* creationTarget = nullptr;  // while a scene is being populated
-  std::vector<Component*> components;  // creation order; nullptr for destroyed ones
-  bool componentGaps = false;
+  // Components in creation order; an entry left is nullptr until Compact closes the gaps
+  // from the first one on (the objects that come and go are mostly the newest).
+  struct ComponentList {
+    std::vector<Component*> entries;
+    std::size_t firstGap = static_cast<std::size_t>(-1);
+
+    void Leave(std::size_t slot) {
+      entries[slot] = nullptr;
+      firstGap = std::min(firstGap, slot);
+    }
+  };
+  ComponentList components;  // every component but transforms
+  // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
+  // to keep the base's hook leave it. A pass walks only its own list.
+  ComponentList hookLists[3];
   std::vector<Ref<Component>> pendingStart;
+  std::uint64_t enables = 0;      // OnEnable calls so far
+  std::uint64_t enablesSeen = 0;  // enables when RunStarts last looked at pendingStart
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool routineGaps = false;
@@ -128,7 +144,16 @@ struct Lifecycle {
   static constexpr unsigned char kSkipUpdate = 1;
   static constexpr unsigned char kSkipLateUpdate = 2;
   static constexpr unsigned char kSkipFixedUpdate = 4;
-  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit);
+  // Indices of World::hookLists and Component::hookSlots_.
+  static constexpr std::size_t kHookUpdate = 0;
+  static constexpr std::size_t kHookLateUpdate = 1;
+  static constexpr std::size_t kHookFixedUpdate = 2;
+  static constexpr std::size_t kHookCount = 3;
+  // Adds a new component to the creation-ordered list and to every hook list.
+  static void List(Component& component);
+  // Takes a component out of every list (its entries become nullptr until Compact).
+  static void Unlist(Component& component);
+  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);
   static void RunDelayedCalls();
   static void RunRoutines(bool endOfFrame);
   static void Resume(RoutineState& state, Routine::Handle innermost);

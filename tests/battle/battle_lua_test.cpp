@@ -104,7 +104,11 @@ TEST_F(TowerLuaTest, ScriptsPlaceSelectAndRemoveTowersAndUseTheMathHelpers) {
     assert(not XMath.Intersect(Engine.Rect(0, 0, 1, 1), Engine.Rect(1, 0, 1, 1)))
     assert(XOffsetFly.BezierFly(Engine.Vector3(0, 0, 0), Engine.Vector3(4, 8, 0), Engine.Vector3(8, 0, 4), 1).z == 4)
     assert(XMath.RandomChoose(2, 2) == 2)
+    waitAttack = gun:WaitAttack()
+    assert(waitAttack.IsRunning and waitAttack.Status == Engine.RoutineStatus.Waiting)
   )");
+  Render(1);
+  Run("assert(waitAttack.Status == Engine.RoutineStatus.Done, tostring(waitAttack.Status))");
 }
 
 }  // namespace

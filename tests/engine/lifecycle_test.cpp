@@ -184,6 +184,34 @@ TEST_F(LifecycleTest, AnExceptionInAHookIsReportedAndThePassGoesOn) {
   EXPECT_THAT(ConsoleTexts(), ElementsAre("Update of 'Bad' failed: boom"));
 }
 
+// Destroys another object at once from its Update.
+class OtherDestroyer : public Component {
+ public:
+  Ref<SceneObject> target;
+
+ protected:
+  void Update() override {
+    if (target) Object::DestroyImmediate(target.Get());
+  }
+};
+
+TEST_F(LifecycleTest, AnObjectDestroyedAtOnceByAnEarlierHookLeavesTheRestOfEveryPass) {
+  auto destroyer = SceneObject::Create("Destroyer")->AddComponent<OtherDestroyer>();
+  auto victim = SceneObject::Create("Victim");
+  victim->AddComponent<Plain>();
+  victim->AddComponent<Recorder>(log, "victim");
+  SceneObject::Create("After")->AddComponent<Recorder>(log, "after");
+  Step();
+  TakeLog();
+  destroyer->target = victim;
+  Step();
+  EXPECT_FALSE(victim);
+  EXPECT_THAT(TakeLog(), ElementsAre("victim.FixedUpdate", "after.FixedUpdate", "victim.OnDisable",
+                                     "victim.OnDestroy", "after.Update", "after.LateUpdate"));
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("after.FixedUpdate", "after.Update", "after.LateUpdate"));
+}
+
 // Destroys an object at once from one of its hooks: its own object or its parent.
 class HookDestroyer : public Component {
  public:

@@ -1,7 +1,10 @@
 // The hierarchy's order: children keep their order and sibling indices through every way a
-// child leaves (deferred and immediate destruction, a new parent) and through moves.
+// child leaves (deferred and immediate destruction, a new parent) and through moves; world
+// values under plain parents are bit for bit those of the general formulas.
 #include <gmock/gmock.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +59,65 @@ TEST_F(TransformTest, ChildrenKeepTheirOrderAsOthersLeaveAndMove) {
   EXPECT_EQ(parent->transform().Find("a"), &child[0]->transform());
   EXPECT_EQ(child[0]->transform().Parent(), &parent->transform());
   EXPECT_EQ(Order(other->transform()), "");
+}
+
+std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Neither rotating nor scaling parents take a shorter way to the world values; it must give
+// the general formulas' bits, signed zeros included.
+TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
+  const float z = -0.0f;
+  const struct {
+    const char* what;
+    Vector3 parentPosition;
+    Quaternion parentRotation;
+    Vector3 parentScale;
+    Vector3 local;
+    Quaternion localRotation;
+  } cases[] = {
+      {"plain parent", {10, 0, -5}, Quaternion::identity(), {1, 1, 1}, {1.5f, 0, 2}, {0, 0.6f, 0, 0.8f}},
+      {"negative zeros", {z, 0, z}, {z, 0, z, 1}, {1, 1, 1}, {z, z, 0}, {z, 0.6f, z, 0.8f}},
+      {"a zero sum", {-3, 0, 4}, Quaternion::identity(), {1, 1, 1}, {3, z, -4}, {0, z, 0, 1}},
+      {"rotated parent", {1, 2, 3}, {0, 0.6f, 0, 0.8f}, {1, 1, 1}, {z, 1, 0}, {0, 0, z, 1}},
+      {"scaled parent", {1, 2, 3}, Quaternion::identity(), {2, 1, 0.5f}, {z, 1, 4}, {0, 1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto parent = SceneObject::Create("parent");
+    auto child = SceneObject::Create("child");
+    Transform& p = parent->transform();
+    Transform& t = child->transform();
+    t.SetParent(&p);
+    p.SetLocalPosition(c.parentPosition);
+    p.SetLocalRotation(c.parentRotation);
+    p.SetLocalScale(c.parentScale);
+    const Quaternion pr = p.LocalRotation();
+    t.SetLocalPosition(c.local);
+    t.SetLocalRotation(c.localRotation);
+    const Quaternion lr = t.LocalRotation();
+
+    const Vector3 position = c.parentPosition + pr * Vector3::Scale(c.parentScale, c.local);
+    const Quaternion rotation = pr * lr;
+    const Vector3 gotPosition = t.Position();
+    const Quaternion gotRotation = t.Rotation();
+    EXPECT_EQ(Bits(gotPosition.x), Bits(position.x));
+    EXPECT_EQ(Bits(gotPosition.y), Bits(position.y));
+    EXPECT_EQ(Bits(gotPosition.z), Bits(position.z));
+    for (const auto& [got, want] : {std::pair{gotRotation.x, rotation.x}, std::pair{gotRotation.y, rotation.y},
+                                    std::pair{gotRotation.z, rotation.z}, std::pair{gotRotation.w, rotation.w}}) {
+      EXPECT_EQ(Bits(got), Bits(want));
+    }
+
+    // Setting a world position: the inverse of the parent's, component by component.
+    const Vector3 target{c.parentPosition.x, z, 7};
+    t.SetPosition(target);
+    const Vector3 offset = target - c.parentPosition;
+    const Vector3 rotated = Quaternion::Inverse(pr) * offset;
+    const Vector3 divided{rotated.x / c.parentScale.x, rotated.y / c.parentScale.y, rotated.z / c.parentScale.z};
+    EXPECT_EQ(Bits(t.LocalPosition().x), Bits(divided.x));
+    EXPECT_EQ(Bits(t.LocalPosition().y), Bits(divided.y));
+    EXPECT_EQ(Bits(t.LocalPosition().z), Bits(divided.z));
+  }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ void EnemyAI::UpdateFrameLogic() {
 void EnemyAI::PlayState(const char* state, bool crossFade) {
   Engine::Animation* animation = _Animation.Get();
   // A model without the clip stays as it is (no warning every frame).
-  if (animation == nullptr || !animation->GetState(state)) return;
+  if (animation == nullptr || !animation->HasState(state)) return;
   if (crossFade) {
     animation->CrossFade(state);
   } else {

@@ -1,5 +1,6 @@
 #include "battle/units/monster_move_agent.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/text.h"
@@ -88,6 +89,22 @@ const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, 
   return segment_;
 }
 
+namespace {
+
+bool SameBits(Engine::Quaternion a, Engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+Engine::Quaternion MonsterMoveAgent::TurnOf(Engine::Quaternion rotation, Engine::Quaternion look) {
+  if (!turn_.known || !SameBits(turn_.from, rotation) || !SameBits(turn_.look, look)) {
+    turn_.from = rotation;
+    turn_.look = look;
+    turn_.result = Engine::Quaternion::Slerp(rotation, look, BattleData::FixFrameLen * kTurnRate);
+    turn_.known = true;
+  }
+  return turn_.result;
+}
+
 void MonsterMoveAgent::MoveTo() {
   if (MoveIndex < 0 || MoveIndex >= static_cast<std::int32_t>(ListRealMovePath.size()) - 1) {
     ReachTarget = true;
@@ -113,8 +130,7 @@ void MonsterMoveAgent::MoveTo() {
   if (Engine::SceneObject* object = owner->UnitObj.Get()) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
-    transform.SetRotation(
-        Engine::Quaternion::Slerp(transform.Rotation(), segment.look, BattleData::FixFrameLen * kTurnRate));
+    transform.SetRotation(TurnOf(transform.Rotation(), segment.look));
   }
 }
 

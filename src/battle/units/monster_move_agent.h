@@ -59,9 +59,19 @@ class MonsterMoveAgent {
     bool known = false;
   };
   const Segment& SegmentOf(Engine::Vector3 a, Engine::Vector3 b);
+  // The turn from `rotation` towards `look` this frame. Once an enemy faces its segment the
+  // turn repeats with the same inputs, so the last one is kept (compared bit for bit).
+  Engine::Quaternion TurnOf(Engine::Quaternion rotation, Engine::Quaternion look);
+  struct Turn {
+    Engine::Quaternion from;
+    Engine::Quaternion look;
+    Engine::Quaternion result;
+    bool known = false;
+  };
 
   std::shared_ptr<RouteInfo> route_;
   Segment segment_;
+  Turn turn_;
 };
 
 }  // namespace Battle

@@ -557,14 +557,14 @@ void TowerAI::MagicAttack() {
 
 void TowerAI::PlayStandAnim() {
   Engine::Animation* animation = TowerAnimation.Get();
-  if (animation == nullptr || !animation->GetState("Stand")) return;
+  if (animation == nullptr || !animation->HasState("Stand")) return;
   animation->SetwrapMode(Engine::WrapMode::Loop);
   animation->CrossFade("Stand");
 }
 
 void TowerAI::PlayAttackAnim() {
   Engine::Animation* animation = TowerAnimation.Get();
-  if (animation == nullptr || !animation->GetState("Attack")) return;
+  if (animation == nullptr || !animation->HasState("Attack")) return;
   animation->SetwrapMode(Engine::WrapMode::Once);
   animation->CrossFade("Attack");
 }

@@ -125,7 +125,7 @@ class TowerAI : public std::enable_shared_from_this<TowerAI> {
   static std::vector<std::shared_ptr<EnemyAI>> ClearList(const std::vector<std::shared_ptr<EnemyAI>>& list);
   static std::vector<std::shared_ptr<EnemyAI>> ListClear(const std::vector<std::shared_ptr<EnemyAI>>& list);
   // Yields true once, then ends.
-  Engine::Routine WaitAttack();
+  static Engine::Routine WaitAttack();
   // Frees the range marker.
   void Release();
   void FixedUpdate() {}

@@ -1,5 +1,8 @@
 // The towers and bullets under "Battle": their enumerations, every field in order and their
 // operations.
+#include <stdexcept>
+
+#include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
@@ -101,6 +104,14 @@ void BindUnits(lua_State* L) {
       .Method("ShowRange", &TowerAI::ShowRange)
       .Method("HideRange", &TowerAI::HideRange)
       .Method("ResetDizzyBuffTime", &TowerAI::ResetDizzyBuffTime)
+      // A tower is no scene component: the routine runs on the map controller, as the
+      // battle's other routines do, and the script gets its handle.
+      .Method("WaitAttack",
+              [](TowerAI&) {
+                MapController* map = MapController::Instance.Get();
+                if (map == nullptr) throw std::logic_error("WaitAttack needs a loaded MapController");
+                return map->StartRoutine(TowerAI::WaitAttack());
+              })
       .Static("ClearList", &TowerAI::ClearList)
       .Static("ListClear", &TowerAI::ListClear)
       .Method("Release", &TowerAI::Release)
