@@ -4,6 +4,16 @@
 
 namespace Battle {
 
+std::shared_ptr<BattleController> BattleUpdate::CurrentController() {
+  BattleUpdate* driver = Instance.Get();
+  return driver ? driver->_BattleController : nullptr;
+}
+
+bool BattleUpdate::CurrentPaused() {
+  BattleUpdate* driver = Instance.Get();
+  return driver && driver->_BattleController && driver->_BattleController->PauseGame;
+}
+
 void BattleUpdate::Awake() {
   if (!Instance) Instance = Engine::Ref<BattleUpdate>(this);
 }

@@ -16,6 +16,10 @@ class BattleUpdate : public Engine::Component {
  public:
   // The registered driver; a destroyed one counts as absent.
   static Engine::Ref<BattleUpdate> Instance;
+  // The registered driver's controller; null without a driver.
+  static std::shared_ptr<BattleController> CurrentController();
+  // Whether the current battle is paused (false without one).
+  static bool CurrentPaused();
 
   std::shared_ptr<BattleController> _BattleController = std::make_shared<BattleController>();
   // Layer mask of the driver's last pick ray.

@@ -49,8 +49,7 @@ void MapController::Awake() {
 }
 
 std::shared_ptr<BattleController> MapController::_BattleController() const {
-  BattleUpdate* driver = BattleUpdate::Instance.Get();
-  return driver ? driver->_BattleController : nullptr;
+  return BattleUpdate::CurrentController();
 }
 
 const table::MapDefine& MapController::CurrentDefine() const {

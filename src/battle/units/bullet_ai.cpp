@@ -28,15 +28,8 @@ constexpr std::int32_t kWallMask = 512;
 constexpr float kWallRay = 1000.0f;
 constexpr float kLandingEffectSeconds = 2.3f;
 
-std::shared_ptr<BattleController> Controller() {
-  BattleUpdate* driver = BattleUpdate::Instance.Get();
-  return driver ? driver->_BattleController : nullptr;
-}
-
-bool Paused() {
-  const std::shared_ptr<BattleController> battle = Controller();
-  return battle && battle->PauseGame;
-}
+std::shared_ptr<BattleController> Controller() { return BattleUpdate::CurrentController(); }
+bool Paused() { return BattleUpdate::CurrentPaused(); }
 
 Engine::Vector3 Flat(Engine::Vector3 v) { return {v.x, 0, v.z}; }
 

@@ -36,17 +36,11 @@ Engine::Vector3 OffsetOf(const table::MonsterDefine& define, const std::vector<f
   return {list[0], list[1], list[2]};
 }
 
-bool Paused() {
-  const std::shared_ptr<BattleController> battle = EnemyAI::Controller();
-  return battle && battle->PauseGame;
-}
+bool Paused() { return BattleUpdate::CurrentPaused(); }
 
 }  // namespace
 
-std::shared_ptr<BattleController> EnemyAI::Controller() {
-  BattleUpdate* driver = BattleUpdate::Instance.Get();
-  return driver ? driver->_BattleController : nullptr;
-}
+std::shared_ptr<BattleController> EnemyAI::Controller() { return BattleUpdate::CurrentController(); }
 
 const table::MonsterDefine& EnemyAI::MonsterDefinition() const {
   return RequireRow(BattleTables().GetMonsterById(MonsterId), "MonsterDefine", MonsterId);

@@ -35,15 +35,8 @@ constexpr std::int32_t kEnemyMask = 1024;
 constexpr float kAimLength = 1000.0f;
 constexpr float kBeamRise = 2.5f;
 
-std::shared_ptr<BattleController> Controller() {
-  BattleUpdate* driver = BattleUpdate::Instance.Get();
-  return driver ? driver->_BattleController : nullptr;
-}
-
-bool Paused() {
-  const std::shared_ptr<BattleController> battle = Controller();
-  return battle && battle->PauseGame;
-}
+std::shared_ptr<BattleController> Controller() { return BattleUpdate::CurrentController(); }
+bool Paused() { return BattleUpdate::CurrentPaused(); }
 
 bool Contains(const std::vector<std::shared_ptr<EnemyAI>>& list, const std::shared_ptr<EnemyAI>& enemy) {
   return std::find(list.begin(), list.end(), enemy) != list.end();
