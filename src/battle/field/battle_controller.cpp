@@ -8,6 +8,7 @@
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
+#include "battle/units/enemy_index.h"
 #include "battle/units/tower_ai.h"
 #include "engine/owned_call.h"
 #include "table/config.h"
@@ -98,9 +99,17 @@ void BattleController::FrameUpdateLogic() {
   if (StartSpawn) RepeatCheck();
   RecordLasPos();
   BattleData::_ActionMainManager->UpdateLogic();
-  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
+  // Enemies move only in their own walk: the bullets' hit tests and the towers' scans each
+  // share one index of the enemies by position.
+  {
+    const EnemyIndex::Scope indexed(BattleData::List_Enemy);
+    WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
+  }
   WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.UpdateFrameLogic(); });
-  WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  {
+    const EnemyIndex::Scope indexed(BattleData::List_Enemy);
+    WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  }
   Journal.LogicFrameEnded.Invoke();
 }
 

@@ -1,0 +1,150 @@
+// EnemyIndex: the battle's enemy list sorted into a grid of cells by logic position (x and z),
+// shared by every tower scan and bullet hit test of one walk over the towers or the bullets,
+// so each finds the enemies near it without testing all of them. Enemies move only in the
+// enemies' own walk, so within the other walks the positions the grid was built from hold;
+// a change of the list (a kill, a spawn) makes the next query rebuild it. Outside a walk (no
+// Scope) every query is the plain walk over the whole list. Main thread only.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/vector.h"
+
+namespace Battle {
+
+class EnemyAI;
+
+class EnemyIndex {
+ public:
+  using List = std::vector<std::shared_ptr<EnemyAI>>;
+
+  // Lets queries on `list` use the shared index for the scope's lifetime (built at the first
+  // query). The caller promises that no enemy's logic position changes meanwhile.
+  class Scope {
+   public:
+    explicit Scope(const List& list);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const List* previous_;
+  };
+
+  // Calls visit(i) for the indices i of `list`, in ascending order, that the plain walk
+  // `for (i = 0; i < list.size(); ++i) if (!visit(i)) break;` has to visit when `visit`
+  // passes over (returns true without effect for) every entry that is null or farther than
+  // `reach` from `center` in x or in z; stops when visit returns false. A visit that changes
+  // the list makes the rest of the walk the plain one, from the next index on.
+  template <typename Visit>
+  static void ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit);
+
+  // The logic positions of the entries of `list` (null entries: not-a-number) as the index
+  // holds them, one per index; null when the list is not indexed now (then read the enemies).
+  // Valid until the list changes or the scope ends.
+  static const Engine::Vector3* Positions(const List& list);
+
+  // False only when the index shows that no entry of `list` lies within `reach` of `center`
+  // in x and z (the list is indexed and the enemies' box is out of reach).
+  static bool MayReach(const List& list, Engine::Vector3 center, float reach);
+
+  // Whether queries on `list` are answered from the index now (for tests and benchmarks).
+  static bool Indexing(const List& list);
+
+ private:
+  static EnemyIndex& Shared();
+  // Whether a query of `reach` on `list` can use the grid; takes a new snapshot of the list
+  // when the one held no longer describes it, and sorts it into the grid when it is not yet.
+  bool Prepare(const List& list, Engine::Vector3 center, float reach);
+  // Whether the list can be indexed; takes the snapshot when needed.
+  bool Snapshot(const List& list);
+  void BuildGrid();
+  // Whether the list is still the one the grid of `generation` was built from.
+  bool Unchanged(const List& list, std::uint64_t generation) const {
+    return generation == generation_ && list_ == &list && list.data() == data_ && list.size() == size_ &&
+           !list.empty() && list.back().get() == enemies_[size_ - 1];
+  }
+  // Marks, in the candidate bits at `depth`, the indices in the cells that the square of
+  // `reach` around `center` touches.
+  void Gather(Engine::Vector3 center, float reach, std::size_t depth);
+  // In double, as every bound the index compares: rounding can then never move a bound by as
+  // much as the queries' margin, whatever the magnitude of the positions.
+  std::int32_t Column(double x) const;
+  std::int32_t Row(double z) const;
+
+  // Fixed storage: the index never allocates, so neither does a logic frame that uses it. A
+  // longer list, or deeper nesting, takes the plain walk.
+  static constexpr std::size_t kMaxEnemies = 1024;
+  static constexpr std::size_t kMaxCells = 1024;
+  static constexpr std::size_t kMaxDepth = 4;
+  static constexpr std::size_t kWords = kMaxEnemies / 64;
+
+  const List* active_ = nullptr;
+  std::uint64_t generation_ = 0;
+  // What the grid was built from: the list's storage, length and entries.
+  const List* list_ = nullptr;
+  const void* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::array<const EnemyAI*, kMaxEnemies> enemies_{};
+  std::array<Engine::Vector3, kMaxEnemies> positions_{};
+  std::uint64_t gridGeneration_ = 0;
+  std::array<std::uint32_t, kMaxEnemies> cellOf_{};
+  // The box of the finite positions (empty when there are none), and the grid's origin.
+  float boxMinX_ = 0;
+  float boxMaxX_ = 0;
+  float boxMinZ_ = 0;
+  float boxMaxZ_ = 0;
+  double minX_ = 0;
+  double minZ_ = 0;
+  double inverseCell_ = 0;
+  std::int32_t columns_ = 0;
+  std::int32_t rows_ = 0;
+  // Cell c holds order_[cellStart_[c] .. cellStart_[c + 1]), row by row, list order within.
+  std::array<std::uint32_t, kMaxCells + 1> cellStart_{};
+  std::array<std::uint32_t, kMaxEnemies> order_{};
+  // One bit per list index for each nesting depth (a visit may query again): walking the set
+  // bits gives the candidates in list order without sorting them.
+  std::array<std::array<std::uint64_t, kWords>, kMaxDepth> candidates_{};
+  std::size_t depth_ = 0;
+};
+
+template <typename Visit>
+void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit) {
+  EnemyIndex& index = Shared();
+  std::size_t next = 0;
+  if (index.Prepare(list, center, reach)) {
+    const std::uint64_t generation = index.generation_;
+    const std::size_t depth = index.depth_++;
+    struct Leave {
+      EnemyIndex& index;
+      ~Leave() { --index.depth_; }
+    } leave{index};
+    index.Gather(center, reach, depth);
+    bool unchanged = true;
+    const std::size_t words = (index.size_ + 63) / 64;
+    for (std::size_t w = 0; w < words && unchanged; ++w) {
+      std::uint64_t bits = index.candidates_[depth][w];
+      while (bits != 0) {
+        const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (!index.Unchanged(list, generation) || list[i].get() != index.enemies_[i]) {
+          unchanged = false;
+          break;
+        }
+        next = i + 1;
+        if (!visit(i)) return;
+      }
+    }
+    if (unchanged && index.Unchanged(list, generation)) return;
+  }
+  for (std::size_t i = next; i < list.size(); ++i) {
+    if (!visit(i)) return;
+  }
+}
+
+}  // namespace Battle
