@@ -219,7 +219,8 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   } else if (at != nullptr) {
     // An enemy farther than the range along one axis is out of range; the cheap test first.
     const float reach = Range * 1.001f + 0.01f;
-    for (std::size_t i = 0; i < enemies.size(); ++i) {
+    const std::size_t count = enemies.size();
+    for (std::size_t i = 0; i < count; ++i) {
       const Engine::Vector3 p = at[i];
       if (std::fabs(p.x - Pos.x) > reach || std::fabs(p.z - Pos.z) > reach) continue;
       if (WithinDistance(p, Pos, Range) && IsLive(enemies[i])) found(i);
