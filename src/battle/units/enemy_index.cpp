@@ -44,11 +44,6 @@ bool EnemyIndex::Indexing(const List& list) {
   return index.active_ == &list && list.size() >= kFewEnemies && list.size() <= kMaxEnemies;
 }
 
-const Engine::Vector3* EnemyIndex::Positions(const List& list) {
-  EnemyIndex& index = Shared();
-  return index.Snapshot(list) ? index.positions_.data() : nullptr;
-}
-
 bool EnemyIndex::Snapshot(const List& list) {
   if (active_ != &list || list.size() < kFewEnemies || list.size() > kMaxEnemies) return false;
   if (Unchanged(list, generation_)) return true;
@@ -80,16 +75,18 @@ bool EnemyIndex::Snapshot(const List& list) {
   return true;
 }
 
-bool EnemyIndex::MayReach(const List& list, Engine::Vector3 center, float reach) {
+const Engine::Vector3* EnemyIndex::Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach) {
   EnemyIndex& index = Shared();
-  if (!std::isfinite(reach) || !std::isfinite(center.x) || !std::isfinite(center.z) || !index.Snapshot(list)) {
-    return true;
+  mayReach = true;
+  if (!index.Snapshot(list)) return nullptr;
+  if (std::isfinite(reach) && std::isfinite(center.x) && std::isfinite(center.z)) {
+    const double wide = Widened(reach);
+    const double x = center.x;
+    const double z = center.z;
+    mayReach = x + wide >= index.boxMinX_ && x - wide <= index.boxMaxX_ && z + wide >= index.boxMinZ_ &&
+               z - wide <= index.boxMaxZ_;
   }
-  const double wide = Widened(reach);
-  const double x = center.x;
-  const double z = center.z;
-  return x + wide >= index.boxMinX_ && x - wide <= index.boxMaxX_ && z + wide >= index.boxMinZ_ &&
-         z - wide <= index.boxMaxZ_;
+  return index.positions_.data();
 }
 
 bool EnemyIndex::Prepare(const List& list, Engine::Vector3 center, float reach) {

@@ -46,12 +46,9 @@ class EnemyIndex {
 
   // The logic positions of the entries of `list` (null entries: not-a-number) as the index
   // holds them, one per index; null when the list is not indexed now (then read the enemies).
-  // Valid until the list changes or the scope ends.
-  static const Engine::Vector3* Positions(const List& list);
-
-  // False only when the index shows that no entry of `list` lies within `reach` of `center`
-  // in x and z (the list is indexed and the enemies' box is out of reach).
-  static bool MayReach(const List& list, Engine::Vector3 center, float reach);
+  // Valid until the list changes or the scope ends. `mayReach` becomes false only when the
+  // index shows that no entry lies within `reach` of `center` in x and z.
+  static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
 
   // Whether queries on `list` are answered from the index now (for tests and benchmarks).
   static bool Indexing(const List& list);

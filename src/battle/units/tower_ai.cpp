@@ -213,8 +213,9 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   };
   // The distance first: most enemies are out of range, and it is the cheaper test. Read from
   // the walk's index when there is one: the same positions, held side by side.
-  const Engine::Vector3* at = EnemyIndex::Positions(enemies);
-  if (at != nullptr && !EnemyIndex::MayReach(enemies, Pos, Range)) {
+  bool mayReach = true;
+  const Engine::Vector3* at = EnemyIndex::Positions(enemies, Pos, Range, mayReach);
+  if (!mayReach) {
     // No enemy is near the tower: the index knows the enemies' box.
   } else if (at != nullptr) {
     // An enemy farther than the range along one axis is out of range; the cheap test first.
@@ -254,20 +255,22 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectAttackEnemy(const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
-  if (enemyList.empty()) return nullptr;
-  for (const auto& enemy : enemyList) {
-    if (enemy && enemy->CommonTarget) return enemy;
-  }
-  std::shared_ptr<EnemyAI> chosen;
+  // One pass: the first marked enemy, else the last of the oldest spawns that is no neutral
+  // tower; held by index until the end, so no handle is copied on the way.
+  const std::size_t none = enemyList.size();
+  std::size_t chosen = none;
   std::int32_t lowest = 99999999;
-  for (const auto& enemy : enemyList) {
-    if (!enemy || enemy->IsNeutralTower) continue;
+  for (std::size_t i = 0; i < enemyList.size(); ++i) {
+    const EnemyAI* enemy = enemyList[i].get();
+    if (enemy == nullptr) continue;
+    if (enemy->CommonTarget) return enemyList[i];
+    if (enemy->IsNeutralTower) continue;
     if (enemy->EnemyNum <= lowest) {
       lowest = enemy->EnemyNum;
-      chosen = enemy;
+      chosen = i;
     }
   }
-  return chosen;
+  return chosen == none ? nullptr : enemyList[chosen];
 }
 
 void TowerAI::RemoveOutRangeTarget() {

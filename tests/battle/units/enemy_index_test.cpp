@@ -90,9 +90,12 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
       const float r = q % 50 == 0 ? 0.0f : q % 50 == 1 ? 5000.0f : reach(random);
       const auto expected = Plain(list, center, r);
       ASSERT_EQ(Accepted(list, center, r), expected) << c.seed << " query " << q;
-      if (!EnemyIndex::MayReach(list, center, r)) EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
+      bool mayReach = true;
+      EnemyIndex::Positions(list, center, r, mayReach);
+      if (!mayReach) EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
     }
-    if (const Vector3* positions = EnemyIndex::Positions(list)) {
+    bool mayReach = true;
+    if (const Vector3* positions = EnemyIndex::Positions(list, {}, 1, mayReach)) {
       for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i]) {
           EXPECT_TRUE(std::isnan(positions[i].x));
@@ -145,8 +148,9 @@ TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {
 TEST(EnemyIndexTest, OutsideAScopeTheWalkIsThePlainOne) {
   const List list = Layout(9, 100);
   EXPECT_FALSE(EnemyIndex::Indexing(list));
-  EXPECT_EQ(EnemyIndex::Positions(list), nullptr);
-  EXPECT_TRUE(EnemyIndex::MayReach(list, {1e6f, 0, 1e6f}, 1));
+  bool mayReach = false;
+  EXPECT_EQ(EnemyIndex::Positions(list, {1e6f, 0, 1e6f}, 1, mayReach), nullptr);
+  EXPECT_TRUE(mayReach);
   std::size_t visited = 0;
   EnemyIndex::ForEachNear(list, {0, 0, 0}, 1, [&](std::size_t) { return ++visited, true; });
   EXPECT_EQ(visited, list.size());
