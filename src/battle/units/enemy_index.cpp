@@ -61,6 +61,8 @@ bool EnemyIndex::Snapshot(const List& list) {
     const Engine::Vector3 p =
         enemy != nullptr ? enemy->LogicPosition : Engine::Vector3{kNotANumber, kNotANumber, kNotANumber};
     positions_[i] = p;
+    xs_[i] = p.x;
+    zs_[i] = p.z;
     // Positions that are not finite (and null entries) are never near anything: not boxed.
     if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
     minX = std::min(minX, p.x);

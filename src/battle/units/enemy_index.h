@@ -7,7 +7,9 @@
 #pragma once
 
 #include <array>
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,6 +52,12 @@ class EnemyIndex {
   // index shows that no entry lies within `reach` of `center` in x and z.
   static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
 
+  // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
+  // `reach` of `center` along both x and z (a superset of those within `reach`), and returns
+  // true; returns false, calling nothing, when the list is not indexed now.
+  template <typename Found>
+  static bool ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found);
+
   // Whether queries on `list` are answered from the index now (for tests and benchmarks).
   static bool Indexing(const List& list);
 
@@ -89,6 +97,9 @@ class EnemyIndex {
   std::size_t size_ = 0;
   std::array<const EnemyAI*, kMaxEnemies> enemies_{};
   std::array<Engine::Vector3, kMaxEnemies> positions_{};
+  // The same x and z side by side, for the square tests that compilers vectorize.
+  std::array<float, kMaxEnemies> xs_{};
+  std::array<float, kMaxEnemies> zs_{};
   std::uint64_t gridGeneration_ = 0;
   std::array<std::uint32_t, kMaxEnemies> cellOf_{};
   // The box of the finite positions (empty when there are none), and the grid's origin.
@@ -142,6 +153,28 @@ void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float rea
   for (std::size_t i = next; i < list.size(); ++i) {
     if (!visit(i)) return;
   }
+}
+
+template <typename Found>
+bool EnemyIndex::ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found) {
+  EnemyIndex& index = Shared();
+  if (!index.Snapshot(list)) return false;
+  // Widened as every query: rounding in the callers' exact tests can never reach past it. Not
+  // a number (a position or the reach) fails the test, as it fails every distance test.
+  const float wide = reach * 1.001f + 0.01f;
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t base = 0; base < index.size_; base += kBlock) {
+    const std::size_t count = std::min(kBlock, index.size_ - base);
+    std::array<std::uint8_t, kBlock> inside;
+    for (std::size_t j = 0; j < count; ++j) {
+      inside[j] = static_cast<std::uint8_t>((std::fabs(index.xs_[base + j] - center.x) <= wide) &
+                                            (std::fabs(index.zs_[base + j] - center.z) <= wide));
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      if (inside[j] != 0) found(base + j);
+    }
+  }
+  return true;
 }
 
 }  // namespace Battle

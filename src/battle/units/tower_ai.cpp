@@ -218,14 +218,11 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   if (!mayReach) {
     // No enemy is near the tower: the index knows the enemies' box.
   } else if (at != nullptr) {
-    // An enemy farther than the range along one axis is out of range; the cheap test first.
-    const float reach = Range * 1.001f + 0.01f;
-    const std::size_t count = enemies.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const Engine::Vector3 p = at[i];
-      if (std::fabs(p.x - Pos.x) > reach || std::fabs(p.z - Pos.z) > reach) continue;
-      if (WithinDistance(p, Pos, Range) && IsLive(enemies[i])) found(i);
-    }
+    // An enemy farther than the range along one axis is out of range: the index's cheap square
+    // test first, then the distance from the same positions.
+    EnemyIndex::ForEachInSquare(enemies, Pos, Range, [&](std::size_t i) {
+      if (WithinDistance(at[i], Pos, Range) && IsLive(enemies[i])) found(i);
+    });
   } else {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
       const std::shared_ptr<EnemyAI>& enemy = enemies[i];
