@@ -26,6 +26,15 @@ void WalkUnits(std::vector<std::shared_ptr<Unit>>& units, Step step) {
   }
 }
 
+// For steps that only move units' own positions: nothing can leave the list meanwhile, so no
+// handle is copied to hold the unit.
+template <typename Unit, typename Step>
+void WalkUnitsInPlace(const std::vector<std::shared_ptr<Unit>>& units, Step step) {
+  for (const std::shared_ptr<Unit>& unit : units) {
+    if (unit) step(*unit);
+  }
+}
+
 }  // namespace
 
 void BattleController::InitBattleInfo(std::int32_t chapterId) {
@@ -114,15 +123,15 @@ void BattleController::FrameUpdateLogic() {
 }
 
 void BattleController::RecordLasPos() {
-  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
-  WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
+  WalkUnitsInPlace(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
+  WalkUnitsInPlace(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
 }
 
 void BattleController::UpdateRenderPosition(float interpolation) {
-  WalkUnits(BattleData::List_Bullet,
-            [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
-  WalkUnits(BattleData::List_Enemy,
-            [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
+  WalkUnitsInPlace(BattleData::List_Bullet,
+                   [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
+  WalkUnitsInPlace(BattleData::List_Enemy,
+                   [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
 }
 
 void BattleController::RecordError(const std::string& text) {
