@@ -92,7 +92,9 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
       ASSERT_EQ(Accepted(list, center, r), expected) << c.seed << " query " << q;
       bool mayReach = true;
       EnemyIndex::Positions(list, center, r, mayReach);
-      if (!mayReach) EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
+      if (!mayReach) {
+        EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
+      }
     }
     bool mayReach = true;
     if (const Vector3* positions = EnemyIndex::Positions(list, {}, 1, mayReach)) {
