@@ -1,9 +1,9 @@
-// EnemyIndex: the battle's enemy list sorted into a grid of cells by logic position (x and z),
-// shared by every tower scan and bullet hit test of one walk over the towers or the bullets,
-// so each finds the enemies near it without testing all of them. Enemies move only in the
-// enemies' own walk, so within the other walks the positions the grid was built from hold;
-// a change of the list (a kill, a spawn) makes the next query rebuild it. Outside a walk (no
-// Scope) every query is the plain walk over the whole list. Main thread only.
+// EnemyIndex: a snapshot of the battle's enemy list by logic position, shared by the bullets'
+// hit tests and the towers' scans of one walk: a grid of cells by x and z for the hit tests,
+// the positions side by side and the box around them for the scans. Enemies move only in
+// their own walk, so within the other walks the positions of the snapshot hold; a change of
+// the list (a kill, a spawn) makes the next query take a new one. Outside a walk (no Scope)
+// every query is the plain walk over the whole list. Never allocates. Main thread only.
 #pragma once
 
 #include <array>
