@@ -9,8 +9,8 @@
 namespace Battle {
 namespace {
 
-// A tower's range spans a few cells and a bullet's hit radius one or two.
-constexpr float kCellSize = 32.0f;
+// A bullet's hit radius (5) spans one or two cells, an explosion's a few.
+constexpr float kCellSize = 16.0f;
 // Below this many enemies the plain walk is as cheap as building the grid.
 constexpr std::size_t kFewEnemies = 24;
 constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
