@@ -11,8 +11,11 @@ void ActionMainManager::RemoveActionManager(const std::shared_ptr<ActionManager>
 }
 
 void ActionMainManager::UpdateLogic() {
-  Battle::detail::Pass(m_listActionMain, walk_,
-                       [](ActionManager& manager) { manager.UpdateLogic(); });
+  // A manager without actions has nothing to run or drop (and parks nothing outside a pass):
+  // most units' managers are empty most of the time.
+  Battle::detail::Pass(m_listActionMain, walk_, [](ActionManager& manager) {
+    if (!manager.m_listAction.empty()) manager.UpdateLogic();
+  });
 }
 
 void ActionMainManager::Release() { Battle::detail::RemoveAll(m_listActionMain, walk_); }

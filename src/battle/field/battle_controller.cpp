@@ -8,6 +8,7 @@
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
+#include "battle/units/enemy_index.h"
 #include "battle/units/tower_ai.h"
 #include "engine/owned_call.h"
 #include "table/config.h"
@@ -21,6 +22,15 @@ template <typename Unit, typename Step>
 void WalkUnits(std::vector<std::shared_ptr<Unit>>& units, Step step) {
   for (std::size_t index = 0; index < units.size(); ++index) {
     std::shared_ptr<Unit> unit = units[index];
+    if (unit) step(*unit);
+  }
+}
+
+// For steps that only move units' own positions: nothing can leave the list meanwhile, so no
+// handle is copied to hold the unit.
+template <typename Unit, typename Step>
+void WalkUnitsInPlace(const std::vector<std::shared_ptr<Unit>>& units, Step step) {
+  for (const std::shared_ptr<Unit>& unit : units) {
     if (unit) step(*unit);
   }
 }
@@ -98,22 +108,30 @@ void BattleController::FrameUpdateLogic() {
   if (StartSpawn) RepeatCheck();
   RecordLasPos();
   BattleData::_ActionMainManager->UpdateLogic();
-  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
+  // Enemies move only in their own walk: the bullets' hit tests and the towers' scans each
+  // share one index of the enemies by position.
+  {
+    const EnemyIndex::Scope indexed(BattleData::List_Enemy);
+    WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.UpdateFrameLogic(); });
+  }
   WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.UpdateFrameLogic(); });
-  WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  {
+    const EnemyIndex::Scope indexed(BattleData::List_Enemy);
+    WalkUnits(BattleData::List_Tower, [](TowerAI& tower) { tower.UpdateFrameLogic(); });
+  }
   Journal.LogicFrameEnded.Invoke();
 }
 
 void BattleController::RecordLasPos() {
-  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
-  WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
+  WalkUnitsInPlace(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
+  WalkUnitsInPlace(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
 }
 
 void BattleController::UpdateRenderPosition(float interpolation) {
-  WalkUnits(BattleData::List_Bullet,
-            [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
-  WalkUnits(BattleData::List_Enemy,
-            [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
+  WalkUnitsInPlace(BattleData::List_Bullet,
+                   [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
+  WalkUnitsInPlace(BattleData::List_Enemy,
+                   [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
 }
 
 void BattleController::RecordError(const std::string& text) {

@@ -33,7 +33,10 @@ class BattleUnit {
   // Whether the unit's object exists and is not on its way out. Destruction is deferred to the
   // end of the rendered frame, so logic that tested only the handle would see a removed
   // object for one more logic frame at low frame rates and not at high ones.
-  bool ObjectLive() const { return UnitObj && !UnitObj->DestroyRequested(); }
+  bool ObjectLive() const {
+    const Engine::SceneObject* object = UnitObj.Get();
+    return object != nullptr && !object->DestroyRequested();
+  }
   // Unless DoNotMove: LastPosition = LogicPosition.
   void RecordLastPos();
   // Unless DoNotMove or the object is gone: the object's local position becomes the

@@ -13,6 +13,7 @@
 #include "battle/units/enemy_ai.h"
 #include "battle/units/enemy_buff.h"
 #include "battle/units/enemy_effect_ctrl.h"
+#include "battle/units/enemy_index.h"
 #include "battle/units/enum_buff_type.h"
 #include "battle/units/tower_ai.h"
 #include "battle/units/xmath.h"
@@ -186,14 +187,14 @@ void BulletAI::Hurt(const std::shared_ptr<EnemyAI>& enemy, float amount, bool cr
 void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
   const std::int32_t b = PassBulletBuffCount;
   // Walked by index: a kill may change the list.
-  for (std::size_t i = 0; i < enemyList.size(); ++i) {
+  EnemyIndex::ForEachNear(enemyList, center, CheckRange, [&](std::size_t i) {
     // The distance first: most enemies are far from the bullet.
     const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
-    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, CheckRange)) continue;
+    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, CheckRange)) return true;
     // Held from here: a kill may grow the list and move its entries.
     const std::shared_ptr<EnemyAI> enemy = candidate;
-    if (!IsLive(enemy) || Listed(targetList, enemy)) continue;
-    if (enemy->IsNeutralTower && !enemy->CommonTarget) return;
+    if (!IsLive(enemy) || Listed(targetList, enemy)) return true;
+    if (enemy->IsNeutralTower && !enemy->CommonTarget) return false;
     float v = 1;
     if (PassBullet && PassBulletHitCount < b + 2) {
       const float base = 1.0f + static_cast<float>(b - 1) * 0.125f;
@@ -203,8 +204,7 @@ void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_
     const bool crit = RollCrit(d, v, *enemy);
     if (ExplosionRange > 0) {
       Explode(center, d, v, crit, enemy, enemyList);
-      if (removed_ || !PassBullet) return;
-      continue;
+      return !removed_ && PassBullet;
     }
     PassBulletHitCount += 1;
     if (enemy->EffectCtr) enemy->EffectCtr->SetEffect(MonsterEffectType::Hit);
@@ -214,9 +214,10 @@ void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_
     if (enemy->Blood > 0) CheckAddBuff(enemy);
     if (PassBulletHitCount >= b + 2 || !PassBullet) {
       DestoryBullet();
-      return;
+      return false;
     }
-  }
+    return true;
+  });
 }
 
 void BulletAI::Explode(Engine::Vector3 center, float damage, float passFactor, bool crit,
@@ -227,17 +228,18 @@ void BulletAI::Explode(Engine::Vector3 center, float damage, float passFactor, b
   // The damage is dealt now, in this logic frame; the effect follows when its asset loads.
   PassBulletHitCount += 1;
   if (effect != nullptr) Korvel::Audio::AudioManager::Instance()->PlayOneShotName(effect->SoundEffect);
-  for (std::size_t i = 0; i < enemyList.size(); ++i) {
+  EnemyIndex::ForEachNear(enemyList, center, ExplosionRange, [&](std::size_t i) {
     const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
-    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, ExplosionRange)) continue;
+    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, ExplosionRange)) return true;
     const std::shared_ptr<EnemyAI> enemy = candidate;
-    if (!IsLive(enemy)) continue;
+    if (!IsLive(enemy)) return true;
     if (trigger->EffectCtr) trigger->EffectCtr->SetEffect(MonsterEffectType::Hit);
     if (damage > 0) Hurt(enemy, damage * passFactor, crit);
     if (enemy->EffectCtr) enemy->EffectCtr->PlayHitEffect();
     if (enemy->Blood > 0) CheckAddBuff(enemy);
     targetList.push_back(enemy);
-  }
+    return true;
+  });
   if (effect != nullptr) {
     Engine::Transform* parent = UnitObj ? UnitObj->transform().Parent() : nullptr;
     const std::weak_ptr<EnemyAI> at = trigger;

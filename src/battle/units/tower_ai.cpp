@@ -15,6 +15,7 @@
 #include "battle/units/bullet_ai.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/enemy_effect_ctrl.h"
+#include "battle/units/enemy_index.h"
 #include "battle/units/enum_buff_type.h"
 #include "battle/units/enum_fly_type.h"
 #include "engine/box_collider.h"
@@ -198,41 +199,75 @@ bool TowerAI::InRange(const EnemyAI& enemy) const {
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
-  // The list is replaced, not refilled: the spare list takes the new scan and the two swap,
-  // so a scan allocates nothing once both have grown.
-  scanBuffer_.clear();
-  for (const std::shared_ptr<EnemyAI>& enemy : BattleData::List_Enemy) {
-    // The distance first: most enemies are out of range, and it is the cheaper test.
-    if (!enemy || !InRange(*enemy) || !IsLive(enemy)) continue;
-    // A full list makes room for the whole enemy list at once, so each of the two lists grows
-    // only after the enemy list has, not whenever one more enemy comes into range.
-    if (scanBuffer_.size() == scanBuffer_.capacity()) {
-      const std::size_t room = std::max(BattleData::List_Enemy.capacity(), scanBuffer_.size() * 2 + 1);
-      scanBuffer_.reserve(room);
-      EnemyListInRange.reserve(room);
+  const std::vector<std::shared_ptr<EnemyAI>>& enemies = BattleData::List_Enemy;
+  // A full buffer makes room for the whole enemy list at once, so each buffer grows only after
+  // the enemy list has, not whenever one more enemy comes into range.
+  const auto roomFor = [&enemies](auto& buffer) {
+    if (buffer.size() == buffer.capacity()) buffer.reserve(std::max(enemies.capacity(), buffer.size() * 2 + 1));
+  };
+  // The scan collects list indices; nothing runs during it, so they stay valid to the end.
+  scanIndices_.clear();
+  const auto found = [&](std::size_t i) {
+    roomFor(scanIndices_);
+    scanIndices_.push_back(static_cast<std::uint32_t>(i));
+  };
+  // The distance first: most enemies are out of range, and it is the cheaper test. Read from
+  // the walk's index when there is one: the same positions, held side by side.
+  bool mayReach = true;
+  const Engine::Vector3* at = EnemyIndex::Positions(enemies, Pos, Range, mayReach);
+  if (!mayReach) {
+    // No enemy is near the tower: the index knows the enemies' box.
+  } else if (at != nullptr) {
+    // An enemy farther than the range along one axis is out of range: the index's cheap square
+    // test first, then the distance from the same positions.
+    EnemyIndex::ForEachInSquare(enemies, Pos, Range, [&](std::size_t i) {
+      if (WithinDistance(at[i], Pos, Range) && IsLive(enemies[i])) found(i);
+    });
+  } else {
+    for (std::size_t i = 0; i < enemies.size(); ++i) {
+      const std::shared_ptr<EnemyAI>& enemy = enemies[i];
+      if (enemy && InRange(*enemy) && IsLive(enemy)) found(i);
     }
-    scanBuffer_.push_back(enemy);
   }
-  EnemyListInRange.swap(scanBuffer_);
-  scanBuffer_.clear();
+  // Most scans find the enemies of the last one: the list is then kept as it is.
+  bool same = scanIndices_.size() == EnemyListInRange.size();
+  for (std::size_t k = 0; same && k < scanIndices_.size(); ++k) {
+    same = EnemyListInRange[k].get() == enemies[scanIndices_[k]].get();
+  }
+  if (!same) {
+    // Replaced, not refilled: the spare list takes the new scan and the two swap, so the old
+    // entries are released only once the new list is in place.
+    scanBuffer_.clear();
+    for (const std::uint32_t i : scanIndices_) {
+      if (scanBuffer_.size() == scanBuffer_.capacity()) {
+        roomFor(scanBuffer_);
+        EnemyListInRange.reserve(scanBuffer_.capacity());
+      }
+      scanBuffer_.push_back(enemies[i]);
+    }
+    EnemyListInRange.swap(scanBuffer_);
+    scanBuffer_.clear();
+  }
   return SelectAttackEnemy(EnemyListInRange);
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectAttackEnemy(const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
-  if (enemyList.empty()) return nullptr;
-  for (const auto& enemy : enemyList) {
-    if (enemy && enemy->CommonTarget) return enemy;
-  }
-  std::shared_ptr<EnemyAI> chosen;
+  // One pass: the first marked enemy, else the last of the oldest spawns that is no neutral
+  // tower; held by index until the end, so no handle is copied on the way.
+  const std::size_t none = enemyList.size();
+  std::size_t chosen = none;
   std::int32_t lowest = 99999999;
-  for (const auto& enemy : enemyList) {
-    if (!enemy || enemy->IsNeutralTower) continue;
+  for (std::size_t i = 0; i < enemyList.size(); ++i) {
+    const EnemyAI* enemy = enemyList[i].get();
+    if (enemy == nullptr) continue;
+    if (enemy->CommonTarget) return enemyList[i];
+    if (enemy->IsNeutralTower) continue;
     if (enemy->EnemyNum <= lowest) {
       lowest = enemy->EnemyNum;
-      chosen = enemy;
+      chosen = i;
     }
   }
-  return chosen;
+  return chosen == none ? nullptr : enemyList[chosen];
 }
 
 void TowerAI::RemoveOutRangeTarget() {

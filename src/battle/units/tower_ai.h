@@ -148,6 +148,8 @@ class TowerAI : public std::enable_shared_from_this<TowerAI> {
   bool InRange(const EnemyAI& enemy) const;
   // The spare list the next scan fills, so a scan allocates nothing once it has grown.
   std::vector<std::shared_ptr<EnemyAI>> scanBuffer_;
+  // The list indices of the enemies the current scan found.
+  std::vector<std::uint32_t> scanIndices_;
 };
 
 }  // namespace Battle

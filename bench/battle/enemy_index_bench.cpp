@@ -1,0 +1,93 @@
+// The bullets' hit tests against a clump of enemies, as a siege has them: each of 40 bullets
+// asks for the enemies within 5 units of it among N enemies. BM_HitTestsThroughIndex asks
+// through the shared enemy index (one snapshot and grid, then a few cells per bullet);
+// BM_HitTestsPlainWalk tests every enemy for every bullet, as the walk without the index does;
+// BM_HitTestsRawLoop is that walk's least cost: the same tests over a plain array of
+// positions, no enemies read. Each reports the time per bullet.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "battle/field/battle_unit.h"
+#include "battle/units/enemy_ai.h"
+#include "battle/units/enemy_index.h"
+
+namespace {
+
+using Battle::EnemyAI;
+using Engine::Vector3;
+
+constexpr int kBullets = 40;
+constexpr float kHitRadius = 5.0f;
+
+struct Clump {
+  std::vector<std::shared_ptr<EnemyAI>> enemies;
+  std::vector<Vector3> positions;
+  std::vector<Vector3> bullets;
+
+  explicit Clump(std::size_t count) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> spread(-80.0f, 80.0f);
+    for (std::size_t i = 0; i < count; ++i) {
+      auto enemy = std::make_shared<EnemyAI>();
+      enemy->LogicPosition = {spread(random), 0, spread(random)};
+      positions.push_back(enemy->LogicPosition);
+      enemies.push_back(std::move(enemy));
+    }
+    for (int i = 0; i < kBullets; ++i) bullets.push_back({spread(random), 0, spread(random)});
+  }
+};
+
+bool Hit(Vector3 enemy, Vector3 bullet) {
+  return Battle::WithinDistance({enemy.x, 0, enemy.z}, bullet, kHitRadius);
+}
+
+void BM_HitTestsThroughIndex(benchmark::State& state) {
+  const Clump clump(static_cast<std::size_t>(state.range(0)));
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    // A new walk: the index takes its snapshot and grid again, as each logic frame does.
+    const Battle::EnemyIndex::Scope indexed(clump.enemies);
+    for (const Vector3& bullet : clump.bullets) {
+      Battle::EnemyIndex::ForEachNear(clump.enemies, bullet, kHitRadius, [&](std::size_t i) {
+        hits += Hit(clump.enemies[i]->LogicPosition, bullet) ? 1 : 0;
+        return true;
+      });
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * kBullets);
+}
+
+void BM_HitTestsPlainWalk(benchmark::State& state) {
+  const Clump clump(static_cast<std::size_t>(state.range(0)));
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    for (const Vector3& bullet : clump.bullets) {
+      for (const auto& enemy : clump.enemies) hits += enemy && Hit(enemy->LogicPosition, bullet) ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * kBullets);
+}
+
+void BM_HitTestsRawLoop(benchmark::State& state) {
+  const Clump clump(static_cast<std::size_t>(state.range(0)));
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    for (const Vector3& bullet : clump.bullets) {
+      for (const Vector3& position : clump.positions) hits += Hit(position, bullet) ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * kBullets);
+}
+
+BENCHMARK(BM_HitTestsThroughIndex)->Arg(60)->Arg(168)->Arg(400);
+BENCHMARK(BM_HitTestsPlainWalk)->Arg(60)->Arg(168)->Arg(400);
+BENCHMARK(BM_HitTestsRawLoop)->Arg(60)->Arg(168)->Arg(400);
+
+}  // namespace

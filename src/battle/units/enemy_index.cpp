@@ -1,0 +1,175 @@
+#include "battle/units/enemy_index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "battle/units/enemy_ai.h"
+
+namespace Battle {
+namespace {
+
+// A bullet's hit radius (5) spans one or two cells, an explosion's a few.
+constexpr float kCellSize = 16.0f;
+// Below this many enemies the plain walk is as cheap as building the grid.
+constexpr std::size_t kFewEnemies = 24;
+constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
+constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
+
+// Widens a query so that rounding in the callers' distance tests can never reach past it.
+double Widened(float reach) { return static_cast<double>(reach) * 1.001 + 0.01; }
+
+}  // namespace
+
+EnemyIndex& EnemyIndex::Shared() {
+  static EnemyIndex index;
+  return index;
+}
+
+EnemyIndex::Scope::Scope(const List& list) : previous_(Shared().active_) {
+  EnemyIndex& index = Shared();
+  index.active_ = &list;
+  // Built from the positions of this walk, at its first query.
+  index.list_ = nullptr;
+}
+
+EnemyIndex::Scope::~Scope() {
+  EnemyIndex& index = Shared();
+  index.active_ = previous_;
+  index.list_ = nullptr;
+}
+
+bool EnemyIndex::Indexing(const List& list) {
+  const EnemyIndex& index = Shared();
+  return index.active_ == &list && list.size() >= kFewEnemies && list.size() <= kMaxEnemies;
+}
+
+bool EnemyIndex::Snapshot(const List& list) {
+  if (active_ != &list || list.size() < kFewEnemies || list.size() > kMaxEnemies) return false;
+  if (Unchanged(list, generation_)) return true;
+  generation_ += 1;
+  list_ = &list;
+  data_ = list.data();
+  size_ = list.size();
+  float minX = std::numeric_limits<float>::infinity();
+  float minZ = minX;
+  float maxX = -minX;
+  float maxZ = -minX;
+  for (std::size_t i = 0; i < size_; ++i) {
+    const EnemyAI* enemy = list[i].get();
+    enemies_[i] = enemy;
+    const Engine::Vector3 p =
+        enemy != nullptr ? enemy->LogicPosition : Engine::Vector3{kNotANumber, kNotANumber, kNotANumber};
+    positions_[i] = p;
+    xs_[i] = p.x;
+    zs_[i] = p.z;
+    // Positions that are not finite (and null entries) are never near anything: not boxed.
+    if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z);
+    maxZ = std::max(maxZ, p.z);
+  }
+  boxMinX_ = minX;
+  boxMaxX_ = maxX;
+  boxMinZ_ = minZ;
+  boxMaxZ_ = maxZ;
+  return true;
+}
+
+const Engine::Vector3* EnemyIndex::Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach) {
+  EnemyIndex& index = Shared();
+  mayReach = true;
+  if (!index.Snapshot(list)) return nullptr;
+  if (std::isfinite(reach) && std::isfinite(center.x) && std::isfinite(center.z)) {
+    const double wide = Widened(reach);
+    const double x = center.x;
+    const double z = center.z;
+    mayReach = x + wide >= index.boxMinX_ && x - wide <= index.boxMaxX_ && z + wide >= index.boxMinZ_ &&
+               z - wide <= index.boxMaxZ_;
+  }
+  return index.positions_.data();
+}
+
+bool EnemyIndex::Prepare(const List& list, Engine::Vector3 center, float reach) {
+  if (depth_ >= kMaxDepth || !std::isfinite(reach) || reach < 0 || !std::isfinite(center.x) ||
+      !std::isfinite(center.z) || !Snapshot(list)) {
+    return false;
+  }
+  if (gridGeneration_ != generation_) BuildGrid();
+  return true;
+}
+
+// Clamped before the conversion, which truncates: the same as the floor of the cell for every
+// value, and defined for values far off the grid.
+std::int32_t EnemyIndex::Column(double x) const {
+  return static_cast<std::int32_t>(std::clamp((x - minX_) * inverseCell_, 0.0, static_cast<double>(columns_ - 1)));
+}
+
+std::int32_t EnemyIndex::Row(double z) const {
+  return static_cast<std::int32_t>(std::clamp((z - minZ_) * inverseCell_, 0.0, static_cast<double>(rows_ - 1)));
+}
+
+void EnemyIndex::BuildGrid() {
+  gridGeneration_ = generation_;
+  float minX = boxMinX_;
+  float maxX = boxMaxX_;
+  float minZ = boxMinZ_;
+  float maxZ = boxMaxZ_;
+  for (std::size_t i = 0; i < size_; ++i) {
+    const Engine::Vector3 p = positions_[i];
+    cellOf_[i] = std::isfinite(p.x) && std::isfinite(p.z) ? 0 : kNoCell;
+  }
+  if (minX > maxX) {
+    minX = maxX = minZ = maxZ = 0;
+  }
+  // In double: far-flung positions must neither overflow the spans nor the cell count.
+  double cell = kCellSize;
+  const auto span = [&](float low, float high) {
+    return std::floor((static_cast<double>(high) - static_cast<double>(low)) / cell) + 1.0;
+  };
+  while (span(minX, maxX) * span(minZ, maxZ) > static_cast<double>(kMaxCells)) cell *= 2.0;
+  minX_ = minX;
+  minZ_ = minZ;
+  inverseCell_ = 1.0 / cell;
+  columns_ = static_cast<std::int32_t>(span(minX, maxX));
+  rows_ = static_cast<std::int32_t>(span(minZ, maxZ));
+  const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
+  std::fill_n(cellStart_.begin(), cells + 1, 0u);
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (cellOf_[i] == kNoCell) continue;
+    const auto c = static_cast<std::uint32_t>(Row(positions_[i].z) * columns_ + Column(positions_[i].x));
+    cellOf_[i] = c;
+    cellStart_[c + 1] += 1;
+  }
+  for (std::size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  // Placed in list order, so each cell lists its enemies in list order. Placing moves each
+  // cell's start to its end, which is the next cell's start: shifted back by one after.
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (cellOf_[i] == kNoCell) continue;
+    order_[cellStart_[cellOf_[i]]++] = static_cast<std::uint32_t>(i);
+  }
+  for (std::size_t c = cells; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+  cellStart_[0] = 0;
+}
+
+void EnemyIndex::Gather(Engine::Vector3 center, float reach, std::size_t depth) {
+  std::array<std::uint64_t, kWords>& bits = candidates_[depth];
+  std::fill_n(bits.begin(), (size_ + 63) / 64, std::uint64_t{0});
+  const double wide = Widened(reach);
+  const std::int32_t c0 = Column(center.x - wide);
+  const std::int32_t c1 = Column(center.x + wide);
+  const std::int32_t r0 = Row(center.z - wide);
+  const std::int32_t r1 = Row(center.z + wide);
+  // A query wholly outside the enemies' box clamps onto its edge cells: still a superset.
+  for (std::int32_t row = r0; row <= r1; ++row) {
+    const std::uint32_t first = cellStart_[static_cast<std::size_t>(row * columns_ + c0)];
+    const std::uint32_t last = cellStart_[static_cast<std::size_t>(row * columns_ + c1) + 1];
+    for (std::uint32_t k = first; k < last; ++k) {
+      const std::uint32_t i = order_[k];
+      bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+  }
+}
+
+}  // namespace Battle

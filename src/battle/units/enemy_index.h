@@ -1,0 +1,180 @@
+// EnemyIndex: a snapshot of the battle's enemy list by logic position, shared by the bullets'
+// hit tests and the towers' scans of one walk: a grid of cells by x and z for the hit tests,
+// the positions side by side and the box around them for the scans. Enemies move only in
+// their own walk, so within the other walks the positions of the snapshot hold; a change of
+// the list (a kill, a spawn) makes the next query take a new one. Outside a walk (no Scope)
+// every query is the plain walk over the whole list. Never allocates. Main thread only.
+#pragma once
+
+#include <array>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/vector.h"
+
+namespace Battle {
+
+class EnemyAI;
+
+class EnemyIndex {
+ public:
+  using List = std::vector<std::shared_ptr<EnemyAI>>;
+
+  // Lets queries on `list` use the shared index for the scope's lifetime (built at the first
+  // query). The caller promises that no enemy's logic position changes meanwhile.
+  class Scope {
+   public:
+    explicit Scope(const List& list);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    const List* previous_;
+  };
+
+  // Calls visit(i) for the indices i of `list`, in ascending order, that the plain walk
+  // `for (i = 0; i < list.size(); ++i) if (!visit(i)) break;` has to visit when `visit`
+  // passes over (returns true without effect for) every entry that is null or farther than
+  // `reach` from `center` in x or in z; stops when visit returns false. A visit that changes
+  // the list makes the rest of the walk the plain one, from the next index on.
+  template <typename Visit>
+  static void ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit);
+
+  // The logic positions of the entries of `list` (null entries: not-a-number) as the index
+  // holds them, one per index; null when the list is not indexed now (then read the enemies).
+  // Valid until the list changes or the scope ends. `mayReach` becomes false only when the
+  // index shows that no entry lies within `reach` of `center` in x and z.
+  static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
+
+  // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
+  // `reach` of `center` along both x and z (a superset of those within `reach`), and returns
+  // true; returns false, calling nothing, when the list is not indexed now.
+  template <typename Found>
+  static bool ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found);
+
+  // Whether queries on `list` are answered from the index now (for tests and benchmarks).
+  static bool Indexing(const List& list);
+
+ private:
+  static EnemyIndex& Shared();
+  // Whether a query of `reach` on `list` can use the grid; takes a new snapshot of the list
+  // when the one held no longer describes it, and sorts it into the grid when it is not yet.
+  bool Prepare(const List& list, Engine::Vector3 center, float reach);
+  // Whether the list can be indexed; takes the snapshot when needed.
+  bool Snapshot(const List& list);
+  void BuildGrid();
+  // Whether the list is still the one the grid of `generation` was built from.
+  bool Unchanged(const List& list, std::uint64_t generation) const {
+    return generation == generation_ && list_ == &list && list.data() == data_ && list.size() == size_ &&
+           !list.empty() && list.back().get() == enemies_[size_ - 1];
+  }
+  // Marks, in the candidate bits at `depth`, the indices in the cells that the square of
+  // `reach` around `center` touches.
+  void Gather(Engine::Vector3 center, float reach, std::size_t depth);
+  // In double, as every bound the index compares: rounding can then never move a bound by as
+  // much as the queries' margin, whatever the magnitude of the positions.
+  std::int32_t Column(double x) const;
+  std::int32_t Row(double z) const;
+
+  // Fixed storage: the index never allocates, so neither does a logic frame that uses it. A
+  // longer list, or deeper nesting, takes the plain walk.
+  static constexpr std::size_t kMaxEnemies = 1024;
+  static constexpr std::size_t kMaxCells = 1024;
+  static constexpr std::size_t kMaxDepth = 4;
+  static constexpr std::size_t kWords = kMaxEnemies / 64;
+
+  const List* active_ = nullptr;
+  std::uint64_t generation_ = 0;
+  // What the grid was built from: the list's storage, length and entries.
+  const List* list_ = nullptr;
+  const void* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::array<const EnemyAI*, kMaxEnemies> enemies_{};
+  std::array<Engine::Vector3, kMaxEnemies> positions_{};
+  // The same x and z side by side, for the square tests that compilers vectorize.
+  std::array<float, kMaxEnemies> xs_{};
+  std::array<float, kMaxEnemies> zs_{};
+  std::uint64_t gridGeneration_ = 0;
+  std::array<std::uint32_t, kMaxEnemies> cellOf_{};
+  // The box of the finite positions (empty when there are none), and the grid's origin.
+  float boxMinX_ = 0;
+  float boxMaxX_ = 0;
+  float boxMinZ_ = 0;
+  float boxMaxZ_ = 0;
+  double minX_ = 0;
+  double minZ_ = 0;
+  double inverseCell_ = 0;
+  std::int32_t columns_ = 0;
+  std::int32_t rows_ = 0;
+  // Cell c holds order_[cellStart_[c] .. cellStart_[c + 1]), row by row, list order within.
+  std::array<std::uint32_t, kMaxCells + 1> cellStart_{};
+  std::array<std::uint32_t, kMaxEnemies> order_{};
+  // One bit per list index for each nesting depth (a visit may query again): walking the set
+  // bits gives the candidates in list order without sorting them.
+  std::array<std::array<std::uint64_t, kWords>, kMaxDepth> candidates_{};
+  std::size_t depth_ = 0;
+};
+
+template <typename Visit>
+void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit) {
+  EnemyIndex& index = Shared();
+  std::size_t next = 0;
+  if (index.Prepare(list, center, reach)) {
+    const std::uint64_t generation = index.generation_;
+    const std::size_t depth = index.depth_++;
+    struct Leave {
+      EnemyIndex& index;
+      ~Leave() { --index.depth_; }
+    } leave{index};
+    index.Gather(center, reach, depth);
+    bool unchanged = true;
+    const std::size_t words = (index.size_ + 63) / 64;
+    for (std::size_t w = 0; w < words && unchanged; ++w) {
+      std::uint64_t bits = index.candidates_[depth][w];
+      while (bits != 0) {
+        const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (!index.Unchanged(list, generation) || list[i].get() != index.enemies_[i]) {
+          unchanged = false;
+          break;
+        }
+        next = i + 1;
+        if (!visit(i)) return;
+      }
+    }
+    if (unchanged && index.Unchanged(list, generation)) return;
+  }
+  for (std::size_t i = next; i < list.size(); ++i) {
+    if (!visit(i)) return;
+  }
+}
+
+template <typename Found>
+bool EnemyIndex::ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found) {
+  EnemyIndex& index = Shared();
+  if (!index.Snapshot(list)) return false;
+  // Widened as every query: rounding in the callers' exact tests can never reach past it. Not
+  // a number (a position or the reach) fails the test, as it fails every distance test.
+  const float wide = reach * 1.001f + 0.01f;
+  constexpr std::size_t kBlock = 64;
+  for (std::size_t base = 0; base < index.size_; base += kBlock) {
+    const std::size_t count = std::min(kBlock, index.size_ - base);
+    std::array<std::uint8_t, kBlock> inside;
+    for (std::size_t j = 0; j < count; ++j) {
+      inside[j] = static_cast<std::uint8_t>((std::fabs(index.xs_[base + j] - center.x) <= wide) &
+                                            (std::fabs(index.zs_[base + j] - center.z) <= wide));
+    }
+    for (std::size_t j = 0; j < count; ++j) {
+      if (inside[j] != 0) found(base + j);
+    }
+  }
+  return true;
+}
+
+}  // namespace Battle

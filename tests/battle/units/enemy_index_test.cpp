@@ -1,0 +1,166 @@
+#include "battle/units/enemy_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "battle/field/battle_unit.h"
+#include "battle/units/enemy_ai.h"
+
+namespace {
+
+using Battle::EnemyAI;
+using Battle::EnemyIndex;
+using Engine::Vector3;
+using List = std::vector<std::shared_ptr<EnemyAI>>;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+std::shared_ptr<EnemyAI> EnemyAt(Vector3 position) {
+  auto enemy = std::make_shared<EnemyAI>();
+  enemy->LogicPosition = position;
+  return enemy;
+}
+
+// Enemies in a clump and a few far away, with null entries and positions that are not finite.
+List Layout(std::uint32_t seed, std::size_t count) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> clump(-80.0f, 80.0f);
+  std::uniform_real_distribution<float> wide(-900.0f, 600.0f);
+  List list;
+  for (std::size_t i = 0; i < count; ++i) {
+    switch (random() % 16) {
+      case 0: list.push_back(nullptr); break;
+      case 1: list.push_back(EnemyAt({kNaN, 0, 3})); break;
+      case 2: list.push_back(EnemyAt({kInf, 0, -kInf})); break;
+      case 3: case 4: list.push_back(EnemyAt({wide(random), 2, wide(random)})); break;
+      default: list.push_back(EnemyAt({clump(random), 0.5f, clump(random)})); break;
+    }
+  }
+  return list;
+}
+
+bool Near(const EnemyAI* enemy, Vector3 center, float reach) {
+  if (enemy == nullptr) return false;
+  const Vector3 p = enemy->LogicPosition;
+  return Battle::WithinDistance({p.x, 0, p.z}, {center.x, 0, center.z}, reach);
+}
+
+// The entries near `center` that a walk accepts, in the order it accepts them.
+std::vector<const EnemyAI*> Accepted(const List& list, Vector3 center, float reach) {
+  std::vector<const EnemyAI*> accepted;
+  EnemyIndex::ForEachNear(list, center, reach, [&](std::size_t i) {
+    if (Near(list[i].get(), center, reach)) accepted.push_back(list[i].get());
+    return true;
+  });
+  return accepted;
+}
+
+std::vector<const EnemyAI*> Plain(const List& list, Vector3 center, float reach) {
+  std::vector<const EnemyAI*> accepted;
+  for (const auto& enemy : list) {
+    if (Near(enemy.get(), center, reach)) accepted.push_back(enemy.get());
+  }
+  return accepted;
+}
+
+TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
+  struct Case {
+    std::uint32_t seed;
+    std::size_t count;
+  };
+  const Case cases[] = {{1, 30}, {2, 168}, {3, 500}, {4, 1024}, {5, 1500}};
+  for (const Case& c : cases) {
+    const List list = Layout(c.seed, c.count);
+    std::mt19937 random(c.seed + 100);
+    std::uniform_real_distribution<float> at(-1000.0f, 700.0f);
+    std::uniform_real_distribution<float> reach(0.0f, 120.0f);
+    const EnemyIndex::Scope indexed(list);
+    EXPECT_EQ(EnemyIndex::Indexing(list), c.count <= 1024) << c.count;
+    for (int q = 0; q < 400; ++q) {
+      // Half the queries in the clump, where most enemies are; reaches of 0 and beyond the map.
+      const Vector3 center = q % 2 == 0 ? Vector3{at(random) / 10, 0, at(random) / 10} : Vector3{at(random), 0, at(random)};
+      const float r = q % 50 == 0 ? 0.0f : q % 50 == 1 ? 5000.0f : reach(random);
+      const auto expected = Plain(list, center, r);
+      ASSERT_EQ(Accepted(list, center, r), expected) << c.seed << " query " << q;
+      bool mayReach = true;
+      EnemyIndex::Positions(list, center, r, mayReach);
+      if (!mayReach) {
+        EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
+      }
+    }
+    bool mayReach = true;
+    if (const Vector3* positions = EnemyIndex::Positions(list, {}, 1, mayReach)) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) {
+          EXPECT_TRUE(std::isnan(positions[i].x));
+        } else if (!std::isnan(list[i]->LogicPosition.x)) {
+          EXPECT_EQ(positions[i].x, list[i]->LogicPosition.x);
+          EXPECT_EQ(positions[i].z, list[i]->LogicPosition.z);
+        }
+      }
+    }
+  }
+}
+
+// A visit that removes the entry it hit (a kill) or appends one (a spawn) makes the rest of the
+// walk the plain one, from the next index: the hits are those of the plain walk, in order.
+TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {
+  const List start = Layout(7, 200);
+  const std::shared_ptr<EnemyAI> spawn = EnemyAt({1, 0, 1});
+  const auto walk = [&](List& list, bool indexed) {
+    std::vector<const EnemyAI*> hits;
+    const auto visit = [&](std::size_t i) {
+      const EnemyAI* enemy = list[i].get();
+      if (!Near(enemy, {0, 0, 0}, 40)) return true;
+      hits.push_back(enemy);
+      if (hits.size() % 3 == 0) list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      if (hits.size() == 4) list.push_back(spawn);
+      // A nested query, as an explosion inside a hit makes.
+      if (hits.size() % 5 == 0) {
+        EnemyIndex::ForEachNear(list, list[0] ? list[0]->LogicPosition : Vector3{}, 10, [](std::size_t) { return true; });
+      }
+      return hits.size() < 40;
+    };
+    if (indexed) {
+      const EnemyIndex::Scope scope(list);
+      EnemyIndex::ForEachNear(list, {0, 0, 0}, 40, visit);
+    } else {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!visit(i)) break;
+      }
+    }
+    return hits;
+  };
+  List plain = start;
+  List indexed = start;
+  const auto expected = walk(plain, false);
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_EQ(walk(indexed, true), expected);
+  EXPECT_EQ(indexed, plain);
+}
+
+TEST(EnemyIndexTest, OutsideAScopeTheWalkIsThePlainOne) {
+  const List list = Layout(9, 100);
+  EXPECT_FALSE(EnemyIndex::Indexing(list));
+  bool mayReach = false;
+  EXPECT_EQ(EnemyIndex::Positions(list, {1e6f, 0, 1e6f}, 1, mayReach), nullptr);
+  EXPECT_TRUE(mayReach);
+  std::size_t visited = 0;
+  EnemyIndex::ForEachNear(list, {0, 0, 0}, 1, [&](std::size_t) { return ++visited, true; });
+  EXPECT_EQ(visited, list.size());
+  {
+    const EnemyIndex::Scope scope(list);
+    EXPECT_TRUE(EnemyIndex::Indexing(list));
+  }
+  EXPECT_FALSE(EnemyIndex::Indexing(list));
+}
+
+}  // namespace
