@@ -38,6 +38,18 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(korvel_httplib INTERFACE)
 target_link_libraries(korvel_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 
+# The programs allocate through mimalloc instead of glibc's malloc: a battle makes and frees
+# many small objects (units, their components, bullets, effects, coins, handles), and glibc's
+# free lists cost about a tenth of a siege battle's time. The shared library interposes
+# malloc, free and operator new for the whole process, dlopen'ed libraries included; it adds
+# about 0.1 ms to a start. The sanitizer and fuzz builds keep the allocator their runtime
+# brings.
+add_library(korvel_allocator INTERFACE)
+if(NOT KORVEL_SANITIZE AND NOT KORVEL_FUZZ)
+  find_package(mimalloc 2.0 REQUIRED)
+  target_link_libraries(korvel_allocator INTERFACE mimalloc)
+endif()
+
 if(KORVEL_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -90,11 +90,13 @@ function(korvel_script_test name file)
             --search-path ${PROJECT_SOURCE_DIR}/tests/lua/support ${ARGN})
 endfunction()
 
-# korvel_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program.
+# korvel_bench(NAME SOURCES ... DEPS ...): one Google Benchmark program, with the programs'
+# allocator, so it measures what they do.
 function(korvel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main
+                        korvel_allocator)
 endfunction()
 
 # Adds every listed subdirectory that has a CMakeLists.txt, so subsystems can grow one by one.

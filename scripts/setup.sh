@@ -10,6 +10,7 @@ packages=(
   libzip-dev zlib1g-dev libssl-dev
   nlohmann-json3-dev libasio-dev libcurl4-openssl-dev
   libcli11-dev libcpp-httplib-dev
+  libmimalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   chromium
 )
