@@ -25,6 +25,15 @@ void WalkUnits(std::vector<std::shared_ptr<Unit>>& units, Step step) {
   }
 }
 
+// For steps that only read and place units: nothing in them adds, removes or destroys one,
+// so the list is walked in place without holding each unit.
+template <typename Unit, typename Step>
+void PlaceUnits(const std::vector<std::shared_ptr<Unit>>& units, Step step) {
+  for (const std::shared_ptr<Unit>& unit : units) {
+    if (unit) step(*unit);
+  }
+}
+
 }  // namespace
 
 void BattleController::InitBattleInfo(std::int32_t chapterId) {
@@ -105,15 +114,15 @@ void BattleController::FrameUpdateLogic() {
 }
 
 void BattleController::RecordLasPos() {
-  WalkUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
-  WalkUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
+  PlaceUnits(BattleData::List_Bullet, [](BulletAI& bullet) { bullet.RecordLastPos(); });
+  PlaceUnits(BattleData::List_Enemy, [](EnemyAI& enemy) { enemy.RecordLastPos(); });
 }
 
 void BattleController::UpdateRenderPosition(float interpolation) {
-  WalkUnits(BattleData::List_Bullet,
-            [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
-  WalkUnits(BattleData::List_Enemy,
-            [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
+  PlaceUnits(BattleData::List_Bullet,
+             [interpolation](BulletAI& bullet) { bullet.UpdateRenderPosition(interpolation); });
+  PlaceUnits(BattleData::List_Enemy,
+             [interpolation](EnemyAI& enemy) { enemy.UpdateRenderPosition(interpolation); });
 }
 
 void BattleController::RecordError(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
+#include "battle/field/battle_update.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
@@ -73,8 +74,7 @@ void MonsterMoveAgent::InitPathInfo(const std::shared_ptr<RouteInfo>& ri) {
 }
 
 void MonsterMoveAgent::UpdateFrameLogic() {
-  const std::shared_ptr<BattleController> battle = EnemyAI::Controller();
-  if ((battle && battle->PauseGame) || ReachTarget || isStopped) return;
+  if (ReachTarget || isStopped || BattleUpdate::CurrentPaused()) return;
   MoveTo();
 }
 
@@ -105,6 +105,19 @@ Engine::Quaternion MonsterMoveAgent::TurnOf(Engine::Quaternion rotation, Engine:
   return turn_.result;
 }
 
+void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion look) {
+  const Engine::Transform* parent = transform.Parent();
+  // The parent's rotation is what Rotation and SetRotation combine with the local one.
+  const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
+  const Engine::Quaternion local = transform.LocalRotation();
+  if (facing_.known && facing_.parent == parent && SameBits(facing_.parentRotation, parentRotation) &&
+      SameBits(facing_.local, local) && SameBits(facing_.look, look)) {
+    return;
+  }
+  transform.SetRotation(TurnOf(transform.Rotation(), look));
+  facing_ = {parent, parentRotation, local, look, SameBits(transform.LocalRotation(), local)};
+}
+
 void MonsterMoveAgent::MoveTo() {
   if (MoveIndex < 0 || MoveIndex >= static_cast<std::int32_t>(ListRealMovePath.size()) - 1) {
     ReachTarget = true;
@@ -130,7 +143,7 @@ void MonsterMoveAgent::MoveTo() {
   if (Engine::SceneObject* object = owner->UnitObj.Get()) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
-    transform.SetRotation(TurnOf(transform.Rotation(), segment.look));
+    Face(transform, segment.look);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "battle/field/route_info.h"
 #include "engine/quaternion.h"
+#include "engine/transform.h"
 #include "engine/vector.h"
 
 namespace Battle {
@@ -68,10 +69,23 @@ class MonsterMoveAgent {
     Engine::Quaternion result;
     bool known = false;
   };
+  // Turns `transform` towards `look` as SetRotation(TurnOf(Rotation(), look)) does. Once the
+  // turn leaves the local rotation as it was, it does so again for as long as the parent, the
+  // parent's rotation, the local rotation and `look` stay the same (compared bit for bit), and
+  // is then skipped.
+  void Face(Engine::Transform& transform, Engine::Quaternion look);
+  struct Facing {
+    const Engine::Transform* parent = nullptr;
+    Engine::Quaternion parentRotation;
+    Engine::Quaternion local;
+    Engine::Quaternion look;
+    bool known = false;
+  };
 
   std::shared_ptr<RouteInfo> route_;
   Segment segment_;
   Turn turn_;
+  Facing facing_;
 };
 
 }  // namespace Battle

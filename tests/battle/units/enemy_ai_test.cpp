@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ using BattleTest::Walker;
 using Battle::BattleData;
 using Battle::EnumEnemyStatus;
 using Engine::Vector3;
+
+bool SameBits(Engine::Quaternion a, Engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct EnemyTest : BattleTest::BattleFixture {
   // One enemy of monster `monster` released in the first logic frame.
@@ -175,6 +178,65 @@ TEST_F(EnemyTest, TheStepStartsFromTheLogicPositionNotTheDrawnOne) {
   enemy->UnitObj->transform().SetLocalPosition(logic - Vector3{0.2f, 0, 0});
   Frames(1);
   EXPECT_FLOAT_EQ(enemy->LogicPosition.x, logic.x + 10 * 0.033f);
+}
+
+// The walk plays "Run" every logic frame; whatever changed the animation since, the next
+// logic frame has it playing "Run" alone at full weight again.
+TEST_F(EnemyTest, TheWalkPlaysItsStateAgainAfterAnythingElseChangedTheAnimation) {
+  const auto enemy = SpawnOne();
+  Frames(6);
+  Engine::Animation& animation = *enemy->_Animation;
+  ASSERT_EQ(animation.currentStateName(), "Run");
+  struct Case {
+    const char* what;
+    void (*disturb)(Engine::Animation&);
+  };
+  const Case cases[] = {
+      {"another state played", [](Engine::Animation& a) { a.Play("Stand"); }},
+      {"everything stopped", [](Engine::Animation& a) { a.Stop(); }},
+      {"a fade to another state begun", [](Engine::Animation& a) { a.CrossFade("Stand"); }},
+      {"the state's weight lowered", [](Engine::Animation& a) { a.GetState("Run")->weight = 0.5f; }},
+      {"a stopped state given a time", [](Engine::Animation& a) { a.GetState("Stand")->time = 0.4f; }},
+  };
+  for (const Case& each : cases) {
+    each.disturb(animation);
+    Frames(1);
+    const auto run = animation.GetState("Run");
+    const auto stand = animation.GetState("Stand");
+    EXPECT_TRUE(run->enabled) << each.what;
+    EXPECT_EQ(run->weight, 1.0f) << each.what;
+    EXPECT_FALSE(stand->enabled) << each.what;
+    EXPECT_EQ(stand->time, 0.0f) << each.what;
+    EXPECT_EQ(stand->weight, 0.0f) << each.what;
+    EXPECT_EQ(animation.currentStateName(), "Run") << each.what;
+  }
+}
+
+// Once an enemy faces its way its turn is skipped; a parent turned meanwhile turns it again,
+// exactly as setting the world rotation to Slerp(world rotation, look, t) would.
+TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
+  const auto enemy = SpawnOne();
+  Frames(50);  // the turn from the door settles after about 45 frames, on the first segment
+  Engine::Transform& body = enemy->UnitObj->transform();
+  const Engine::Quaternion settled = body.LocalRotation();
+  Frames(1);
+  ASSERT_TRUE(SameBits(settled, body.LocalRotation())) << "it faces its way";
+
+  Engine::Transform& parent = *body.Parent();
+  parent.SetLocalRotation(Engine::Quaternion::Euler(0, 30, 0));
+  const auto& points = enemy->agent->ListRealMovePath;
+  const auto at = static_cast<std::size_t>(enemy->agent->MoveIndex);
+  const Engine::Quaternion look =
+      Engine::Quaternion::LookRotation((points[at + 1] - points[at]).Normalized());
+  // The turned parent's rotation composes with the local one on the way there and back.
+  const Engine::Quaternion turnedParent = parent.Rotation();
+  const Engine::Quaternion world =
+      Engine::Quaternion::Slerp(turnedParent * settled, look, BattleData::FixFrameLen * 10);
+  const Engine::Quaternion wanted = Engine::Quaternion::Normalize(Engine::Quaternion::Inverse(turnedParent) * world);
+  Frames(1);
+  const Engine::Quaternion turned = body.LocalRotation();
+  EXPECT_TRUE(SameBits(turned, wanted));
+  EXPECT_FALSE(SameBits(turned, settled));
 }
 
 TEST_F(EnemyTest, DamageToZeroKillsOnceAndTheEnemyLeavesOneActionUpdateLater) {
