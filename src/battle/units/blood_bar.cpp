@@ -43,13 +43,12 @@ void BloodBar::UpdateBlood(float blood, float bloodMax) {
 
 void BloodBar::Update() {
   if (Engine::SceneObject* owner = ParentPos.Get()) transform().SetPosition(owner->transform().Position());
-  const float dt = Engine::Time::DeltaTime();
-  if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= dt;
+  if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= Engine::Time::DeltaTime();
   if (mIsCountRed && mRedBloodTimeLeft <= 0) {
     ScalePiece(mBloodred, Fraction(mBeforeBlood, mBeforBloodMax));
     mIsCountRed = false;
   }
-  if (mHiddenTimeLeft > 0) mHiddenTimeLeft -= dt;
+  if (mHiddenTimeLeft > 0) mHiddenTimeLeft -= Engine::Time::DeltaTime();
   if (mIsShow && mHiddenTimeLeft <= 0 && !alwaysShow) {
     sceneObject().SetActive(false);
     mIsShow = false;

@@ -147,7 +147,7 @@ void EnemyAI::UpdateFrameLogic() {
       return;
     }
     if (StartCheck && CurrentStatus != EnumEnemyStatus::Death && !leftPlay_) {
-      UpdateAudio();
+      CountAudio();  // UpdateAudio's checks were passed above
       CheckStatus();
       if (agent) agent->UpdateFrameLogic();
       if (BuffCtr) BuffCtr->UpdateFrameLogic();
@@ -377,6 +377,10 @@ void EnemyAI::PlayDeadAudio() {
 
 void EnemyAI::UpdateAudio() {
   if (IsNeutralTower || Paused()) return;
+  CountAudio();
+}
+
+void EnemyAI::CountAudio() {
   m_audioTimeTemp += BattleData::FixFrameLen;
   if (m_audioTimeTemp < AudioRefreshTime) return;
   m_audioTimeTemp = 0;

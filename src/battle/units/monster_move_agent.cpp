@@ -83,6 +83,7 @@ const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, 
     segment_.from = a;
     segment_.to = b;
     segment_.dir = (b - a).Normalized();
+    segment_.length = (b - a).Magnitude();
     segment_.look = Engine::Quaternion::LookRotation(segment_.dir);
     segment_.known = true;
   }
@@ -133,7 +134,7 @@ void MonsterMoveAgent::MoveTo() {
   const Segment& segment = SegmentOf(a, b);
   const Engine::Vector3 step = segment.dir * BattleData::FixFrameLen * speed;
   Engine::Vector3 next;
-  if (((p - a) + step).Magnitude() < (b - a).Magnitude()) {
+  if (((p - a) + step).Magnitude() < segment.length) {
     next = p + step;
   } else {
     next = b;

@@ -51,11 +51,13 @@ class MonsterMoveAgent {
   void StartMove() { isStopped = false; }
 
  private:
-  // The direction and look rotation of the segment last walked, which stay the same along it.
+  // The direction, length and look rotation of the segment last walked, which stay the same
+  // along it.
   struct Segment {
     Engine::Vector3 from;
     Engine::Vector3 to;
     Engine::Vector3 dir;
+    float length = 0;
     Engine::Quaternion look;
     bool known = false;
   };
