@@ -1,6 +1,7 @@
 #include "battle/units/blood_bar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/time.h"
 
@@ -8,6 +9,20 @@ namespace Battle {
 namespace {
 
 constexpr Engine::Vector3 kFullPiece{5, 10, 10};
+
+bool PositiveZero(float value) { return value == 0 && !std::signbit(value); }
+
+// A root at the origin that neither turns nor scales: its children's world positions are its
+// zero position plus their local ones.
+bool UntransformedRoot(const Engine::Transform& transform) {
+  if (transform.Parent() != nullptr) return false;
+  const Engine::Vector3 position = transform.LocalPosition();
+  const Engine::Quaternion rotation = transform.LocalRotation();
+  const Engine::Vector3 scale = transform.LocalScale();
+  return PositiveZero(position.x) && PositiveZero(position.y) && PositiveZero(position.z) &&
+         rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1 && scale.x == 1 &&
+         scale.y == 1 && scale.z == 1;
+}
 
 }  // namespace
 
@@ -41,8 +56,21 @@ void BloodBar::UpdateBlood(float blood, float bloodMax) {
   mHiddenTimeLeft = mHiddenTime;
 }
 
+void BloodBar::Follow(const Engine::Transform& owner) {
+  Engine::Transform& bar = transform();
+  const Engine::Transform* parent = bar.Parent();
+  // A bar beside its enemy under the map's enemy root (how bars are made): the way to the
+  // world and back through that root adds its zero and takes it away again, which leaves
+  // zero plus the enemy's local position.
+  if (parent != nullptr && parent == owner.Parent() && UntransformedRoot(*parent)) {
+    bar.SetLocalPosition(parent->LocalPosition() + owner.LocalPosition());
+    return;
+  }
+  bar.SetPosition(owner.Position());
+}
+
 void BloodBar::Update() {
-  if (Engine::SceneObject* owner = ParentPos.Get()) transform().SetPosition(owner->transform().Position());
+  if (Engine::SceneObject* owner = ParentPos.Get()) Follow(owner->transform());
   if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= Engine::Time::DeltaTime();
   if (mIsCountRed && mRedBloodTimeLeft <= 0) {
     ScalePiece(mBloodred, Fraction(mBeforeBlood, mBeforBloodMax));
