@@ -1,8 +1,8 @@
 #include "battle/units/blood_bar.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "base/same_bits.h"
 #include "engine/time.h"
 
 namespace Battle {
@@ -10,18 +10,12 @@ namespace {
 
 constexpr Engine::Vector3 kFullPiece{5, 10, 10};
 
-bool PositiveZero(float value) { return value == 0 && !std::signbit(value); }
-
-// A root at the origin that neither turns nor scales: its children's world positions are its
-// zero position plus their local ones.
+// A root at the origin (no negative zero) that neither turns nor scales: its children's world
+// positions are its zero position plus their local ones.
 bool UntransformedRoot(const Engine::Transform& transform) {
-  if (transform.Parent() != nullptr) return false;
-  const Engine::Vector3 position = transform.LocalPosition();
-  const Engine::Quaternion rotation = transform.LocalRotation();
-  const Engine::Vector3 scale = transform.LocalScale();
-  return PositiveZero(position.x) && PositiveZero(position.y) && PositiveZero(position.z) &&
-         rotation.x == 0 && rotation.y == 0 && rotation.z == 0 && rotation.w == 1 && scale.x == 1 &&
-         scale.y == 1 && scale.z == 1;
+  return transform.Parent() == nullptr && Korvel::SameBits(transform.LocalPosition(), Engine::Vector3::zero()) &&
+         Korvel::SameBits(transform.LocalRotation(), Engine::Quaternion::identity()) &&
+         Korvel::SameBits(transform.LocalScale(), Engine::Vector3::one());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "battle/units/monster_move_agent.h"
 
-#include <cstring>
 #include <string>
 
+#include "base/same_bits.h"
 #include "base/text.h"
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
@@ -90,33 +90,18 @@ const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, 
   return segment_;
 }
 
-namespace {
-
-bool SameBits(Engine::Quaternion a, Engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
-Engine::Quaternion MonsterMoveAgent::TurnOf(Engine::Quaternion rotation, Engine::Quaternion look) {
-  if (!turn_.known || !SameBits(turn_.from, rotation) || !SameBits(turn_.look, look)) {
-    turn_.from = rotation;
-    turn_.look = look;
-    turn_.result = Engine::Quaternion::Slerp(rotation, look, BattleData::FixFrameLen * kTurnRate);
-    turn_.known = true;
-  }
-  return turn_.result;
-}
-
 void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion look) {
   const Engine::Transform* parent = transform.Parent();
   // The parent's rotation is what Rotation and SetRotation combine with the local one.
   const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
   const Engine::Quaternion local = transform.LocalRotation();
-  if (facing_.known && facing_.parent == parent && SameBits(facing_.parentRotation, parentRotation) &&
-      SameBits(facing_.local, local) && SameBits(facing_.look, look)) {
+  const float share = BattleData::FixFrameLen * kTurnRate;
+  if (facing_.known && facing_.parent == parent && Korvel::SameBits(facing_.parentRotation, parentRotation) &&
+      Korvel::SameBits(facing_.local, local) && Korvel::SameBits(facing_.look, look) && Korvel::SameBits(facing_.share, share)) {
     return;
   }
-  transform.SetRotation(TurnOf(transform.Rotation(), look));
-  facing_ = {parent, parentRotation, local, look, SameBits(transform.LocalRotation(), local)};
+  transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
+  facing_ = {parent, parentRotation, local, look, share, Korvel::SameBits(transform.LocalRotation(), local)};
 }
 
 void MonsterMoveAgent::MoveTo() {

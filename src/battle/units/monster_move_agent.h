@@ -62,31 +62,23 @@ class MonsterMoveAgent {
     bool known = false;
   };
   const Segment& SegmentOf(Engine::Vector3 a, Engine::Vector3 b);
-  // The turn from `rotation` towards `look` this frame. Once an enemy faces its segment the
-  // turn repeats with the same inputs, so the last one is kept (compared bit for bit).
-  Engine::Quaternion TurnOf(Engine::Quaternion rotation, Engine::Quaternion look);
-  struct Turn {
-    Engine::Quaternion from;
-    Engine::Quaternion look;
-    Engine::Quaternion result;
-    bool known = false;
-  };
-  // Turns `transform` towards `look` as SetRotation(TurnOf(Rotation(), look)) does. Once the
-  // turn leaves the local rotation as it was, it does so again for as long as the parent, the
-  // parent's rotation, the local rotation and `look` stay the same (compared bit for bit), and
-  // is then skipped.
+  // Turns `transform` a step towards `look`: its world rotation becomes the slerp from the
+  // world rotation towards `look` by the frame's share of the turn rate. Once a step leaves
+  // the local rotation as it was, it does so again for as long as the parent, the parent's
+  // rotation, the local rotation, `look` and the share stay the same (compared bit for bit),
+  // and is then skipped.
   void Face(Engine::Transform& transform, Engine::Quaternion look);
   struct Facing {
     const Engine::Transform* parent = nullptr;
     Engine::Quaternion parentRotation;
     Engine::Quaternion local;
     Engine::Quaternion look;
+    float share = 0;
     bool known = false;
   };
 
   std::shared_ptr<RouteInfo> route_;
   Segment segment_;
-  Turn turn_;
   Facing facing_;
 };
 

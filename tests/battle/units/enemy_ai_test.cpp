@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "battle/battle_fixture.h"
 #include "battle/field/table_text.h"
 #include "battle/units/blood_bar.h"
@@ -19,8 +19,6 @@ using BattleTest::Walker;
 using Battle::BattleData;
 using Battle::EnumEnemyStatus;
 using Engine::Vector3;
-
-bool SameBits(Engine::Quaternion a, Engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct EnemyTest : BattleTest::BattleFixture {
   // One enemy of monster `monster` released in the first logic frame.
@@ -220,7 +218,7 @@ TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
   Engine::Transform& body = enemy->UnitObj->transform();
   const Engine::Quaternion settled = body.LocalRotation();
   Frames(1);
-  ASSERT_TRUE(SameBits(settled, body.LocalRotation())) << "it faces its way";
+  ASSERT_TRUE(Korvel::SameBits(settled, body.LocalRotation())) << "it faces its way";
 
   Engine::Transform& parent = *body.Parent();
   parent.SetLocalRotation(Engine::Quaternion::Euler(0, 30, 0));
@@ -235,8 +233,8 @@ TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
   const Engine::Quaternion wanted = Engine::Quaternion::Normalize(Engine::Quaternion::Inverse(turnedParent) * world);
   Frames(1);
   const Engine::Quaternion turned = body.LocalRotation();
-  EXPECT_TRUE(SameBits(turned, wanted));
-  EXPECT_FALSE(SameBits(turned, settled));
+  EXPECT_TRUE(Korvel::SameBits(turned, wanted));
+  EXPECT_FALSE(Korvel::SameBits(turned, settled));
 }
 
 TEST_F(EnemyTest, DamageToZeroKillsOnceAndTheEnemyLeavesOneActionUpdateLater) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "battle/battle_fixture.h"
 #include "battle/units/blood_bar.h"
 #include "battle/units/bullet_ai.h"
@@ -187,7 +187,7 @@ TEST_F(EnemyEffectTest, AHealthBarTakesItsEnemysWorldPositionHoweverTheirRootIsP
     Render(1);
     const Engine::Vector3 got = bar.LocalPosition();
     const Engine::Vector3 want = expected.LocalPosition();
-    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << each.what;
+    EXPECT_TRUE(Korvel::SameBits(got, want)) << each.what;
   }
   // Under a root of its own.
   Engine::Transform& other = Engine::SceneObject::Create("other")->transform();
@@ -198,7 +198,7 @@ TEST_F(EnemyEffectTest, AHealthBarTakesItsEnemysWorldPositionHoweverTheirRootIsP
   Render(1);
   const Engine::Vector3 got = bar.LocalPosition();
   const Engine::Vector3 want = expected.LocalPosition();
-  EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "another parent";
+  EXPECT_TRUE(Korvel::SameBits(got, want)) << "another parent";
 }
 
 TEST_F(EnemyEffectTest, ANeutralObjectsBarAppearsOnDamageAndHidesThreeSecondsLater) {
