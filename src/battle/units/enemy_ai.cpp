@@ -147,10 +147,12 @@ void EnemyAI::UpdateFrameLogic() {
       return;
     }
     if (StartCheck && CurrentStatus != EnumEnemyStatus::Death && !leftPlay_) {
-      CountAudio();  // UpdateAudio's checks were passed above
+      // The battle runs: UpdateAudio's checks were passed above, and nothing before the buffs
+      // can pause it but a hit on the crystal, after which neither walk nor buffs go on.
+      CountAudio();
       CheckStatus();
-      if (agent) agent->UpdateFrameLogic();
-      if (BuffCtr) BuffCtr->UpdateFrameLogic();
+      if (agent) agent->UpdateRunning();
+      if (BuffCtr) BuffCtr->Advance(true);
       if (EffectCtr) EffectCtr->UpdateFrameLogic();
       if (agent && agent->ReachTarget) {
         agent->isStopped = true;

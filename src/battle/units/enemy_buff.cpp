@@ -94,10 +94,12 @@ void EnemyBuff::AddBuff(std::int32_t buffId, float time, float, std::int32_t tow
   }
 }
 
-void EnemyBuff::UpdateFrameLogic() {
+void EnemyBuff::UpdateFrameLogic() { Advance(false); }
+
+void EnemyBuff::Advance(bool pauseKnownOff) {
   const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock();
   if (!owner || Stopped(*owner)) return;
-  if (BattleUpdate::CurrentPaused()) return;
+  if (!pauseKnownOff && BattleUpdate::CurrentPaused()) return;
   // Logic time: a buff lasts as many logic frames on every device.
   const float dt = BattleData::FixFrameLen;
   DizzyBuffTime -= dt;

@@ -51,6 +51,12 @@ class MonsterMoveAgent {
   void StartMove() { isStopped = false; }
 
  private:
+  friend class EnemyAI;
+  // UpdateFrameLogic for an owner that has just found the battle running.
+  void UpdateRunning() {
+    if (!ReachTarget && !isStopped) MoveTo();
+  }
+
   // The direction, length and look rotation of the segment last walked, which stay the same
   // along it.
   struct Segment {
