@@ -96,12 +96,13 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
   const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
   const Engine::Quaternion local = transform.LocalRotation();
   const float share = BattleData::FixFrameLen * kTurnRate;
-  if (facing_.known && facing_.parent == parent && Korvel::SameBits(facing_.parentRotation, parentRotation) &&
-      Korvel::SameBits(facing_.local, local) && Korvel::SameBits(facing_.look, look) && Korvel::SameBits(facing_.share, share)) {
+  using Korvel::SameBits;
+  if (facing_.known && facing_.parent == parent && SameBits(facing_.parentRotation, parentRotation) &&
+      SameBits(facing_.local, local) && SameBits(facing_.look, look) && SameBits(facing_.share, share)) {
     return;
   }
   transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
-  facing_ = {parent, parentRotation, local, look, share, Korvel::SameBits(transform.LocalRotation(), local)};
+  facing_ = {parent, parentRotation, local, look, share, SameBits(transform.LocalRotation(), local)};
 }
 
 void MonsterMoveAgent::MoveTo() {

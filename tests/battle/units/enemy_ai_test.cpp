@@ -230,7 +230,8 @@ TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
   const Engine::Quaternion turnedParent = parent.Rotation();
   const Engine::Quaternion world =
       Engine::Quaternion::Slerp(turnedParent * settled, look, BattleData::FixFrameLen * 10);
-  const Engine::Quaternion wanted = Engine::Quaternion::Normalize(Engine::Quaternion::Inverse(turnedParent) * world);
+  const Engine::Quaternion wanted =
+      Engine::Quaternion::Normalize(Engine::Quaternion::Inverse(turnedParent) * world);
   Frames(1);
   const Engine::Quaternion turned = body.LocalRotation();
   EXPECT_TRUE(Korvel::SameBits(turned, wanted));
