@@ -168,7 +168,8 @@ void EnemyAI::UpdateFrameLogic() {
   }
   if (CommonTarget) {
     ShowAim();
-  } else {
+  } else if (IsNeutralTower || AimObj) {
+    // A walking enemy without a marker has nothing to hide.
     HideAim();
   }
 }
