@@ -238,6 +238,28 @@ TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
   EXPECT_FALSE(Korvel::SameBits(turned, settled));
 }
 
+// A settled enemy turns again when the logic frame's length changes, by the new share.
+TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsByANewFrameLength) {
+  const auto enemy = SpawnOne();
+  Frames(50);
+  Engine::Transform& body = enemy->UnitObj->transform();
+  const Engine::Quaternion settled = body.LocalRotation();
+  const auto& points = enemy->agent->ListRealMovePath;
+  const auto at = static_cast<std::size_t>(enemy->agent->MoveIndex);
+  const Engine::Quaternion look =
+      Engine::Quaternion::LookRotation((points[at + 1] - points[at]).Normalized());
+  const float frameLength = BattleData::FixFrameLen;
+  BattleData::FixFrameLen = 0.05f;
+  // Under the untransformed enemy root the world rotation is the local one.
+  const Engine::Quaternion wanted =
+      Engine::Quaternion::Normalize(Engine::Quaternion::Slerp(settled, look, 0.05f * 10));
+  Frames(1);
+  BattleData::FixFrameLen = frameLength;
+  const Engine::Quaternion turned = body.LocalRotation();
+  EXPECT_TRUE(Korvel::SameBits(turned, wanted));
+  EXPECT_FALSE(Korvel::SameBits(turned, settled));
+}
+
 TEST_F(EnemyTest, DamageToZeroKillsOnceAndTheEnemyLeavesOneActionUpdateLater) {
   const auto enemy = SpawnOne();
   std::vector<std::string> killed;
