@@ -18,6 +18,10 @@
 // is the rendered frames: components, animation, deferred destruction); BM_PlainUnitLoop moves the same number of
 // points one step each and tests each against a target, the least a frame over that many
 // units can cost.
+//
+// BM_RenderedFramesWithWalkers steps rendered frames over N walkers with the logic paused (their
+// health bars follow them, their animations advance); set against its own 0-walker row it gives
+// the rendered cost per enemy, and BM_PlainFollowLoop, N positions copied, the least of it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -196,6 +200,30 @@ void BM_PolylineWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The rendered frames alone over N standing walkers (the logic paused): each frame their
+// health bars follow them, their animations advance, and the rest of the scene's passes run.
+void BM_RenderedFramesWithWalkers(benchmark::State& state) {
+  Walkers walkers(static_cast<int>(state.range(0)));
+  walkers.run.Controller().PauseGame = true;
+  for (auto _ : state) walkers.run.Runtime().Step();
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The least following N bars can cost: each copies its enemy's position.
+void BM_PlainFollowLoop(benchmark::State& state) {
+  struct PlainBar {
+    Engine::Vector3 owner;
+    Engine::Vector3 bar;
+  };
+  std::vector<PlainBar> bars;
+  for (std::int64_t i = 0; i < state.range(0); ++i) bars.push_back({{static_cast<float>(i), 0, 1}, {}});
+  for (auto _ : state) {
+    for (PlainBar& each : bars) each.bar = each.owner;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 constexpr std::int32_t kSiegeChapter = 105;
 
 Battle::BattlePlan SiegePlan() {
@@ -284,5 +312,7 @@ BENCHMARK(BM_HeadlessBattle)->Arg(kHeaviestChapter)->Arg(102)->Unit(benchmark::k
 BENCHMARK(BM_RenderedFramesOnly)->Arg(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnemyLogicFrame)->Arg(10)->Arg(50)->Arg(200);
 BENCHMARK(BM_PolylineWalk)->Arg(10)->Arg(50)->Arg(200);
+BENCHMARK(BM_RenderedFramesWithWalkers)->Arg(0)->Arg(50)->Arg(200);
+BENCHMARK(BM_PlainFollowLoop)->Arg(50)->Arg(200);
 
 }  // namespace

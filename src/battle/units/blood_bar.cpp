@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "base/same_bits.h"
 #include "engine/time.h"
 
 namespace Battle {
 namespace {
 
 constexpr Engine::Vector3 kFullPiece{5, 10, 10};
+
+// A root at the origin (no negative zero) that neither turns nor scales: its children's world
+// positions are its zero position plus their local ones.
+bool UntransformedRoot(const Engine::Transform& transform) {
+  return transform.Parent() == nullptr &&
+         Korvel::SameBits(transform.LocalPosition(), Engine::Vector3::zero()) &&
+         Korvel::SameBits(transform.LocalRotation(), Engine::Quaternion::identity()) &&
+         Korvel::SameBits(transform.LocalScale(), Engine::Vector3::one());
+}
 
 }  // namespace
 
@@ -41,15 +51,27 @@ void BloodBar::UpdateBlood(float blood, float bloodMax) {
   mHiddenTimeLeft = mHiddenTime;
 }
 
+void BloodBar::Follow(const Engine::Transform& owner) {
+  Engine::Transform& bar = transform();
+  const Engine::Transform* parent = bar.Parent();
+  // A bar beside its enemy under the map's enemy root (how bars are made): the way to the
+  // world and back through that root adds its zero and takes it away again, which leaves
+  // zero plus the enemy's local position.
+  if (parent != nullptr && parent == owner.Parent() && UntransformedRoot(*parent)) {
+    bar.SetLocalPosition(parent->LocalPosition() + owner.LocalPosition());
+    return;
+  }
+  bar.SetPosition(owner.Position());
+}
+
 void BloodBar::Update() {
-  if (Engine::SceneObject* owner = ParentPos.Get()) transform().SetPosition(owner->transform().Position());
-  const float dt = Engine::Time::DeltaTime();
-  if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= dt;
+  if (Engine::SceneObject* owner = ParentPos.Get()) Follow(owner->transform());
+  if (mRedBloodTimeLeft > 0) mRedBloodTimeLeft -= Engine::Time::DeltaTime();
   if (mIsCountRed && mRedBloodTimeLeft <= 0) {
     ScalePiece(mBloodred, Fraction(mBeforeBlood, mBeforBloodMax));
     mIsCountRed = false;
   }
-  if (mHiddenTimeLeft > 0) mHiddenTimeLeft -= dt;
+  if (mHiddenTimeLeft > 0) mHiddenTimeLeft -= Engine::Time::DeltaTime();
   if (mIsShow && mHiddenTimeLeft <= 0 && !alwaysShow) {
     sceneObject().SetActive(false);
     mIsShow = false;

@@ -50,6 +50,8 @@ class BloodBar : public Engine::Component {
 
  private:
   static void ScalePiece(const Engine::Ref<Engine::SceneObject>& piece, float fraction);
+  // Puts the bar where `owner` is in the world.
+  void Follow(const Engine::Transform& owner);
 };
 
 }  // namespace Battle

@@ -147,10 +147,12 @@ void EnemyAI::UpdateFrameLogic() {
       return;
     }
     if (StartCheck && CurrentStatus != EnumEnemyStatus::Death && !leftPlay_) {
-      UpdateAudio();
+      // The battle runs: UpdateAudio's checks were passed above, and nothing before the buffs
+      // can pause it but a hit on the crystal, after which neither walk nor buffs go on.
+      CountAudio();
       CheckStatus();
-      if (agent) agent->UpdateFrameLogic();
-      if (BuffCtr) BuffCtr->UpdateFrameLogic();
+      if (agent) agent->UpdateRunning();
+      if (BuffCtr) BuffCtr->Advance(true);
       if (EffectCtr) EffectCtr->UpdateFrameLogic();
       if (agent && agent->ReachTarget) {
         agent->isStopped = true;
@@ -166,19 +168,41 @@ void EnemyAI::UpdateFrameLogic() {
   }
   if (CommonTarget) {
     ShowAim();
-  } else {
+  } else if (IsNeutralTower || AimObj) {
+    // A walking enemy without a marker has nothing to hide.
     HideAim();
   }
 }
 
+bool EnemyAI::StillPlaying(const Engine::Animation& animation, const char* state) const {
+  if (&animation != playedAnimation_ || !playedState_) return false;
+  if (state != playedName_ && playedState_->name() != state) return false;
+  bool found = false;
+  for (const std::shared_ptr<Engine::AnimationState>& each : animation.States()) {
+    if (each == playedState_) {
+      if (!each->enabled || each->weight != 1) return false;
+      found = true;
+    } else if (each->enabled || each->time != 0 || each->weight != 0) {
+      return false;
+    }
+  }
+  return found;
+}
+
 void EnemyAI::PlayState(const char* state, bool crossFade) {
   Engine::Animation* animation = _Animation.Get();
+  if (animation == nullptr) return;
+  // The walk plays its state every logic frame; once it plays, playing it again changes nothing.
+  if (!crossFade && StillPlaying(*animation, state)) return;
+  playedAnimation_ = nullptr;
   // A model without the clip stays as it is (no warning every frame).
-  if (animation == nullptr || !animation->HasState(state)) return;
+  if (!animation->HasState(state)) return;
   if (crossFade) {
     animation->CrossFade(state);
-  } else {
-    animation->Play(state);
+  } else if (animation->Play(state)) {
+    playedAnimation_ = animation;
+    playedState_ = animation->GetState(state);
+    playedName_ = state;
   }
 }
 
@@ -356,6 +380,10 @@ void EnemyAI::PlayDeadAudio() {
 
 void EnemyAI::UpdateAudio() {
   if (IsNeutralTower || Paused()) return;
+  CountAudio();
+}
+
+void EnemyAI::CountAudio() {
   m_audioTimeTemp += BattleData::FixFrameLen;
   if (m_audioTimeTemp < AudioRefreshTime) return;
   m_audioTimeTemp = 0;

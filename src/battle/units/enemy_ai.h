@@ -127,10 +127,21 @@ class EnemyAI : public BattleUnit, public std::enable_shared_from_this<EnemyAI> 
   // Sets the status unless the unit has left play.
   void SetLiveStatus(EnumEnemyStatus status);
   void PlayState(const char* state, bool crossFade);
+  // UpdateAudio without its checks: counts towards the next idle sound and plays it.
+  void CountAudio();
+  // Whether Animation::Play(`state`) would change nothing: the state this unit played last is
+  // still `animation`'s state of that name, playing at full weight, and every other state is
+  // stopped and rewound.
+  bool StillPlaying(const Engine::Animation& animation, const char* state) const;
   // The enemy's local position, or its logic position once the object is gone.
   Engine::Vector3 DropPosition() const;
 
   bool leftPlay_ = false;
+  // The state of the last Play and the name it was asked by, to tell when a repeated Play
+  // would change nothing. The state is held so that its address names no other.
+  const Engine::Animation* playedAnimation_ = nullptr;
+  std::shared_ptr<const Engine::AnimationState> playedState_;
+  const char* playedName_ = nullptr;
 };
 
 }  // namespace Battle

@@ -5,6 +5,7 @@
 
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
+#include "battle/field/battle_update.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/enemy_effect_ctrl.h"
@@ -93,14 +94,17 @@ void EnemyBuff::AddBuff(std::int32_t buffId, float time, float, std::int32_t tow
   }
 }
 
-void EnemyBuff::UpdateFrameLogic() {
+void EnemyBuff::UpdateFrameLogic() { Advance(false); }
+
+void EnemyBuff::Advance(bool pauseKnownOff) {
   const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock();
   if (!owner || Stopped(*owner)) return;
-  const std::shared_ptr<BattleController> battle = EnemyAI::Controller();
-  if (battle && battle->PauseGame) return;
+  if (!pauseKnownOff && BattleUpdate::CurrentPaused()) return;
   // Logic time: a buff lasts as many logic frames on every device.
   const float dt = BattleData::FixFrameLen;
   DizzyBuffTime -= dt;
+  // Without a buff the check below has nothing to end, tick or apply.
+  if (BurnList.empty() && !SlowDownBuff && !DizzyBuff) return;
   for (const std::shared_ptr<BuffInfo>& burn : BurnList) {
     burn->Time -= dt;
     burn->DamageTime -= dt;

@@ -53,6 +53,12 @@ class EnemyBuff {
   void CheckWorkBuff();
   // Does nothing; kept for scripts.
   void Start() {}
+
+ private:
+  friend class EnemyAI;
+  // UpdateFrameLogic, with the pause left unread when `pauseKnownOff` (the owner's frame has
+  // just found the battle running).
+  void Advance(bool pauseKnownOff);
 };
 
 }  // namespace Battle

@@ -6,6 +6,7 @@
 #include "assets/addressable_manager.h"
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
+#include "battle/field/battle_update.h"
 #include "battle/field/scene_clone.h"
 #include "battle/field/table_text.h"
 #include "battle/units/bullet_ai.h"
@@ -76,9 +77,9 @@ void EnemyEffectCtrl::InitComponent() {
 }
 
 void EnemyEffectCtrl::UpdateFrameLogic() {
-  if (OwnerIsNeutral()) return;
-  const std::shared_ptr<Battle::BattleController> battle = EnemyAI::Controller();
-  if (battle && battle->PauseGame) return;
+  // No tint to time or change and no stun marker to end: nothing to do.
+  if (m_curEffect == MonsterEffectType::None && !m_haveShowDivvyEffect) return;
+  if (OwnerIsNeutral() || Battle::BattleUpdate::CurrentPaused()) return;
   HandleUpdateMaterialEffect();
   HandleUpdateDivvyEffect();
 }

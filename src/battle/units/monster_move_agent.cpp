@@ -1,11 +1,12 @@
 #include "battle/units/monster_move_agent.h"
 
-#include <cstring>
 #include <string>
 
+#include "base/same_bits.h"
 #include "base/text.h"
 #include "battle/field/battle_controller.h"
 #include "battle/field/battle_data.h"
+#include "battle/field/battle_update.h"
 #include "battle/field/map_controller.h"
 #include "battle/field/table_text.h"
 #include "battle/units/enemy_ai.h"
@@ -73,8 +74,7 @@ void MonsterMoveAgent::InitPathInfo(const std::shared_ptr<RouteInfo>& ri) {
 }
 
 void MonsterMoveAgent::UpdateFrameLogic() {
-  const std::shared_ptr<BattleController> battle = EnemyAI::Controller();
-  if ((battle && battle->PauseGame) || ReachTarget || isStopped) return;
+  if (ReachTarget || isStopped || BattleUpdate::CurrentPaused()) return;
   MoveTo();
 }
 
@@ -83,26 +83,26 @@ const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, 
     segment_.from = a;
     segment_.to = b;
     segment_.dir = (b - a).Normalized();
+    segment_.length = (b - a).Magnitude();
     segment_.look = Engine::Quaternion::LookRotation(segment_.dir);
     segment_.known = true;
   }
   return segment_;
 }
 
-namespace {
-
-bool SameBits(Engine::Quaternion a, Engine::Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-}  // namespace
-
-Engine::Quaternion MonsterMoveAgent::TurnOf(Engine::Quaternion rotation, Engine::Quaternion look) {
-  if (!turn_.known || !SameBits(turn_.from, rotation) || !SameBits(turn_.look, look)) {
-    turn_.from = rotation;
-    turn_.look = look;
-    turn_.result = Engine::Quaternion::Slerp(rotation, look, BattleData::FixFrameLen * kTurnRate);
-    turn_.known = true;
+void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion look) {
+  const Engine::Transform* parent = transform.Parent();
+  // The parent's rotation is what Rotation and SetRotation combine with the local one.
+  const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
+  const Engine::Quaternion local = transform.LocalRotation();
+  const float share = BattleData::FixFrameLen * kTurnRate;
+  using Korvel::SameBits;
+  if (facing_.known && facing_.parent == parent && SameBits(facing_.parentRotation, parentRotation) &&
+      SameBits(facing_.local, local) && SameBits(facing_.look, look) && SameBits(facing_.share, share)) {
+    return;
   }
-  return turn_.result;
+  transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
+  facing_ = {parent, parentRotation, local, look, share, SameBits(transform.LocalRotation(), local)};
 }
 
 void MonsterMoveAgent::MoveTo() {
@@ -120,7 +120,7 @@ void MonsterMoveAgent::MoveTo() {
   const Segment& segment = SegmentOf(a, b);
   const Engine::Vector3 step = segment.dir * BattleData::FixFrameLen * speed;
   Engine::Vector3 next;
-  if (((p - a) + step).Magnitude() < (b - a).Magnitude()) {
+  if (((p - a) + step).Magnitude() < segment.length) {
     next = p + step;
   } else {
     next = b;
@@ -130,7 +130,7 @@ void MonsterMoveAgent::MoveTo() {
   if (Engine::SceneObject* object = owner->UnitObj.Get()) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
-    transform.SetRotation(TurnOf(transform.Rotation(), segment.look));
+    Face(transform, segment.look);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "battle/field/route_info.h"
 #include "engine/quaternion.h"
+#include "engine/transform.h"
 #include "engine/vector.h"
 
 namespace Battle {
@@ -50,28 +51,41 @@ class MonsterMoveAgent {
   void StartMove() { isStopped = false; }
 
  private:
-  // The direction and look rotation of the segment last walked, which stay the same along it.
+  friend class EnemyAI;
+  // UpdateFrameLogic for an owner that has just found the battle running.
+  void UpdateRunning() {
+    if (!ReachTarget && !isStopped) MoveTo();
+  }
+
+  // The direction, length and look rotation of the segment last walked, which stay the same
+  // along it.
   struct Segment {
     Engine::Vector3 from;
     Engine::Vector3 to;
     Engine::Vector3 dir;
+    float length = 0;
     Engine::Quaternion look;
     bool known = false;
   };
   const Segment& SegmentOf(Engine::Vector3 a, Engine::Vector3 b);
-  // The turn from `rotation` towards `look` this frame. Once an enemy faces its segment the
-  // turn repeats with the same inputs, so the last one is kept (compared bit for bit).
-  Engine::Quaternion TurnOf(Engine::Quaternion rotation, Engine::Quaternion look);
-  struct Turn {
-    Engine::Quaternion from;
+  // Turns `transform` a step towards `look`: its world rotation becomes the slerp from the
+  // world rotation towards `look` by the frame's share of the turn rate. Once a step leaves
+  // the local rotation as it was, it does so again for as long as the parent, the parent's
+  // rotation, the local rotation, `look` and the share stay the same (compared bit for bit),
+  // and is then skipped.
+  void Face(Engine::Transform& transform, Engine::Quaternion look);
+  struct Facing {
+    const Engine::Transform* parent = nullptr;
+    Engine::Quaternion parentRotation;
+    Engine::Quaternion local;
     Engine::Quaternion look;
-    Engine::Quaternion result;
+    float share = 0;
     bool known = false;
   };
 
   std::shared_ptr<RouteInfo> route_;
   Segment segment_;
-  Turn turn_;
+  Facing facing_;
 };
 
 }  // namespace Battle

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "battle/battle_fixture.h"
 #include "battle/field/table_text.h"
 #include "battle/units/blood_bar.h"
@@ -175,6 +176,88 @@ TEST_F(EnemyTest, TheStepStartsFromTheLogicPositionNotTheDrawnOne) {
   enemy->UnitObj->transform().SetLocalPosition(logic - Vector3{0.2f, 0, 0});
   Frames(1);
   EXPECT_FLOAT_EQ(enemy->LogicPosition.x, logic.x + 10 * 0.033f);
+}
+
+// The walk plays "Run" every logic frame; whatever changed the animation since, the next
+// logic frame has it playing "Run" alone at full weight again.
+TEST_F(EnemyTest, TheWalkPlaysItsStateAgainAfterAnythingElseChangedTheAnimation) {
+  const auto enemy = SpawnOne();
+  Frames(6);
+  Engine::Animation& animation = *enemy->_Animation;
+  ASSERT_EQ(animation.currentStateName(), "Run");
+  struct Case {
+    const char* what;
+    void (*disturb)(Engine::Animation&);
+  };
+  const Case cases[] = {
+      {"another state played", [](Engine::Animation& a) { a.Play("Stand"); }},
+      {"everything stopped", [](Engine::Animation& a) { a.Stop(); }},
+      {"a fade to another state begun", [](Engine::Animation& a) { a.CrossFade("Stand"); }},
+      {"the state's weight lowered", [](Engine::Animation& a) { a.GetState("Run")->weight = 0.5f; }},
+      {"a stopped state given a time", [](Engine::Animation& a) { a.GetState("Stand")->time = 0.4f; }},
+  };
+  for (const Case& each : cases) {
+    each.disturb(animation);
+    Frames(1);
+    const auto run = animation.GetState("Run");
+    const auto stand = animation.GetState("Stand");
+    EXPECT_TRUE(run->enabled) << each.what;
+    EXPECT_EQ(run->weight, 1.0f) << each.what;
+    EXPECT_FALSE(stand->enabled) << each.what;
+    EXPECT_EQ(stand->time, 0.0f) << each.what;
+    EXPECT_EQ(stand->weight, 0.0f) << each.what;
+    EXPECT_EQ(animation.currentStateName(), "Run") << each.what;
+  }
+}
+
+// Once an enemy faces its way its turn is skipped; a parent turned meanwhile turns it again,
+// exactly as setting the world rotation to Slerp(world rotation, look, t) would.
+TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsAgainWhenItsParentTurns) {
+  const auto enemy = SpawnOne();
+  Frames(50);  // the turn from the door settles after about 45 frames, on the first segment
+  Engine::Transform& body = enemy->UnitObj->transform();
+  const Engine::Quaternion settled = body.LocalRotation();
+  Frames(1);
+  ASSERT_TRUE(Korvel::SameBits(settled, body.LocalRotation())) << "it faces its way";
+
+  Engine::Transform& parent = *body.Parent();
+  parent.SetLocalRotation(Engine::Quaternion::Euler(0, 30, 0));
+  const auto& points = enemy->agent->ListRealMovePath;
+  const auto at = static_cast<std::size_t>(enemy->agent->MoveIndex);
+  const Engine::Quaternion look =
+      Engine::Quaternion::LookRotation((points[at + 1] - points[at]).Normalized());
+  // The turned parent's rotation composes with the local one on the way there and back.
+  const Engine::Quaternion turnedParent = parent.Rotation();
+  const Engine::Quaternion world =
+      Engine::Quaternion::Slerp(turnedParent * settled, look, BattleData::FixFrameLen * 10);
+  const Engine::Quaternion wanted =
+      Engine::Quaternion::Normalize(Engine::Quaternion::Inverse(turnedParent) * world);
+  Frames(1);
+  const Engine::Quaternion turned = body.LocalRotation();
+  EXPECT_TRUE(Korvel::SameBits(turned, wanted));
+  EXPECT_FALSE(Korvel::SameBits(turned, settled));
+}
+
+// A settled enemy turns again when the logic frame's length changes, by the new share.
+TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsByANewFrameLength) {
+  const auto enemy = SpawnOne();
+  Frames(50);
+  Engine::Transform& body = enemy->UnitObj->transform();
+  const Engine::Quaternion settled = body.LocalRotation();
+  const auto& points = enemy->agent->ListRealMovePath;
+  const auto at = static_cast<std::size_t>(enemy->agent->MoveIndex);
+  const Engine::Quaternion look =
+      Engine::Quaternion::LookRotation((points[at + 1] - points[at]).Normalized());
+  const float frameLength = BattleData::FixFrameLen;
+  BattleData::FixFrameLen = 0.05f;
+  // Under the untransformed enemy root the world rotation is the local one.
+  const Engine::Quaternion wanted =
+      Engine::Quaternion::Normalize(Engine::Quaternion::Slerp(settled, look, 0.05f * 10));
+  Frames(1);
+  BattleData::FixFrameLen = frameLength;
+  const Engine::Quaternion turned = body.LocalRotation();
+  EXPECT_TRUE(Korvel::SameBits(turned, wanted));
+  EXPECT_FALSE(Korvel::SameBits(turned, settled));
 }
 
 TEST_F(EnemyTest, DamageToZeroKillsOnceAndTheEnemyLeavesOneActionUpdateLater) {

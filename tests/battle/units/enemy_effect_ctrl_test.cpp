@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "battle/battle_fixture.h"
 #include "battle/units/blood_bar.h"
 #include "battle/units/bullet_ai.h"
@@ -150,6 +151,54 @@ TEST_F(EnemyEffectTest, HealthBarsShowTheFractionAndTheRedPieceFollowsHalfASecon
   EXPECT_TRUE(bar.sceneObject().ActiveSelf()) << "an enemy's bar is always shown";
   Render(1);
   EXPECT_EQ(bar.transform().Position(), enemy->UnitObj->transform().Position()) << "it follows its enemy";
+}
+
+// Each rendered frame the bar takes its enemy's world position, bit for bit as setting its
+// world position to the enemy's would, wherever the root they share is placed.
+TEST_F(EnemyEffectTest, AHealthBarTakesItsEnemysWorldPositionHoweverTheirRootIsPlaced) {
+  Walking();
+  Engine::Transform& bar = enemy->BloodBar->transform();
+  Engine::Transform& body = enemy->UnitObj->transform();
+  Engine::Transform& root = *body.Parent();
+  ASSERT_EQ(bar.Parent(), &root);
+  struct Case {
+    const char* what;
+    Engine::Vector3 rootPosition;
+    Engine::Vector3 rootDegrees;
+    Engine::Vector3 rootScale;
+    Engine::Vector3 local;
+  };
+  const Case cases[] = {
+      {"at the origin", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {-31.7f, 0.1f, 12.3f}},
+      {"at the origin, a negative zero", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {-0.0f, 2, -0.0f}},
+      {"a root moved off the origin", {10.3f, 0, -7.1f}, {0, 0, 0}, {1, 1, 1}, {-31.7f, 0.1f, 12.3f}},
+      {"a root at a negative zero", {-0.0f, 0, 0}, {0, 0, 0}, {1, 1, 1}, {-31.7f, 0.1f, 12.3f}},
+      {"a turned root", {0, 0, 0}, {0, 30, 0}, {1, 1, 1}, {-31.7f, 0.1f, 12.3f}},
+      {"a scaled root", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {-31.7f, 0.1f, 12.3f}},
+  };
+  Engine::Transform& expected = Engine::SceneObject::Create("expected")->transform();
+  expected.SetParent(&root, false);
+  for (const Case& each : cases) {
+    root.SetLocalPosition(each.rootPosition);
+    root.SetLocalEulerAngles(each.rootDegrees);
+    root.SetLocalScale(each.rootScale);
+    body.SetLocalPosition(each.local);
+    expected.SetPosition(body.Position());
+    Render(1);
+    const Engine::Vector3 got = bar.LocalPosition();
+    const Engine::Vector3 want = expected.LocalPosition();
+    EXPECT_TRUE(Korvel::SameBits(got, want)) << each.what;
+  }
+  // Under a root of its own.
+  Engine::Transform& other = Engine::SceneObject::Create("other")->transform();
+  other.SetLocalPosition({4, 0, 4});
+  bar.SetParent(&other, false);
+  expected.SetParent(&other, false);
+  expected.SetPosition(body.Position());
+  Render(1);
+  const Engine::Vector3 got = bar.LocalPosition();
+  const Engine::Vector3 want = expected.LocalPosition();
+  EXPECT_TRUE(Korvel::SameBits(got, want)) << "another parent";
 }
 
 TEST_F(EnemyEffectTest, ANeutralObjectsBarAppearsOnDamageAndHidesThreeSecondsLater) {
