@@ -1,9 +1,9 @@
 #include "battle/field/hexagon.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "engine/scene_object.h"
 
 namespace Battle {
@@ -16,7 +16,7 @@ struct TransformPlace {
   Engine::Vector3 scale;
 };
 
-bool SameBits(const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+using Korvel::SameBits;
 
 // The places of a parent and of every transform above it as last seen, under a generation
 // number that changes whenever any of them has changed. Generations are never reused, for
