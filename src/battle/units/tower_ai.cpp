@@ -218,10 +218,10 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   if (!mayReach) {
     // No enemy is near the tower: the index knows the enemies' box.
   } else if (at != nullptr) {
-    // An enemy farther than the range along one axis is out of range: the index's cheap square
-    // test first, then the distance from the same positions.
-    EnemyIndex::ForEachInSquare(enemies, Pos, Range, [&](std::size_t i) {
-      if (WithinDistance(at[i], Pos, Range) && IsLive(enemies[i])) found(i);
+    // The distance's quick tests over every position at once; only an enemy near the limit
+    // takes the full test, from the same positions.
+    EnemyIndex::ForEachWithin(enemies, Pos, Range, [&](std::size_t i, bool settled) {
+      if ((settled || WithinDistance(at[i], Pos, Range)) && IsLive(enemies[i])) found(i);
     });
   } else {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
