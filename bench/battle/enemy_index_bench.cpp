@@ -4,6 +4,11 @@
 // BM_HitTestsPlainWalk tests every enemy for every bullet, as the walk without the index does;
 // BM_HitTestsRawLoop is that walk's least cost: the same tests over a plain array of
 // positions, no enemies read. Each reports the time per bullet.
+//
+// The towers' scans over the same clump: each of 54 towers standing round it asks which
+// enemies lie within its range (60). BM_ScanThroughIndex takes the index's quick tests side by
+// side and the full distance test only near the limit; BM_ScanRawLoop is the scan's least cost
+// without them: the full test over a plain array of positions. Each reports the time per tower.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -86,6 +91,52 @@ void BM_HitTestsRawLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 
+constexpr int kTowers = 54;
+constexpr float kTowerRange = 60.0f;
+
+std::vector<Vector3> TowersRound() {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> spread(-100.0f, 100.0f);
+  std::vector<Vector3> towers;
+  for (int i = 0; i < kTowers; ++i) towers.push_back({spread(random), 0, spread(random)});
+  return towers;
+}
+
+void BM_ScanThroughIndex(benchmark::State& state) {
+  const Clump clump(static_cast<std::size_t>(state.range(0)));
+  const std::vector<Vector3> towers = TowersRound();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const Battle::EnemyIndex::Scope indexed(clump.enemies);
+    bool mayReach = true;
+    const Vector3* at = Battle::EnemyIndex::Positions(clump.enemies, towers.front(), kTowerRange, mayReach);
+    for (const Vector3& tower : towers) {
+      Battle::EnemyIndex::ForEachWithin(clump.enemies, tower, kTowerRange, [&](std::size_t i, bool settled) {
+        found += settled || Battle::WithinDistance(at[i], tower, kTowerRange) ? 1 : 0;
+      });
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * kTowers);
+}
+
+void BM_ScanRawLoop(benchmark::State& state) {
+  const Clump clump(static_cast<std::size_t>(state.range(0)));
+  const std::vector<Vector3> towers = TowersRound();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const Vector3& tower : towers) {
+      for (const Vector3& position : clump.positions) {
+        found += Battle::WithinDistance(position, tower, kTowerRange) ? 1 : 0;
+      }
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * kTowers);
+}
+
+BENCHMARK(BM_ScanThroughIndex)->Arg(60)->Arg(168)->Arg(400);
+BENCHMARK(BM_ScanRawLoop)->Arg(60)->Arg(168)->Arg(400);
 BENCHMARK(BM_HitTestsThroughIndex)->Arg(60)->Arg(168)->Arg(400);
 BENCHMARK(BM_HitTestsPlainWalk)->Arg(60)->Arg(168)->Arg(400);
 BENCHMARK(BM_HitTestsRawLoop)->Arg(60)->Arg(168)->Arg(400);

@@ -62,6 +62,7 @@ bool EnemyIndex::Snapshot(const List& list) {
         enemy != nullptr ? enemy->LogicPosition : Engine::Vector3{kNotANumber, kNotANumber, kNotANumber};
     positions_[i] = p;
     xs_[i] = p.x;
+    ys_[i] = p.y;
     zs_[i] = p.z;
     // Positions that are not finite (and null entries) are never near anything: not boxed.
     if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,11 +53,14 @@ class EnemyIndex {
   // index shows that no entry lies within `reach` of `center` in x and z.
   static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
 
-  // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
-  // `reach` of `center` along both x and z (a superset of those within `reach`), and returns
-  // true; returns false, calling nothing, when the list is not indexed now.
+  // The quick tests of WithinDistance(position, center, range), in its own expressions, over
+  // the positions side by side in blocks that compilers vectorize: calls found(i, settled),
+  // ascending, for the indices of the indexed `list` whose entry the first test puts within
+  // `range` (settled true) or that neither test settles (settled false: the caller decides by
+  // WithinDistance itself); those the second test puts beyond are skipped. Returns false,
+  // calling nothing, when the list is not indexed now.
   template <typename Found>
-  static bool ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found);
+  static bool ForEachWithin(const List& list, Engine::Vector3 center, float range, Found&& found);
 
   // Whether queries on `list` are answered from the index now (for tests and benchmarks).
   static bool Indexing(const List& list);
@@ -97,8 +101,9 @@ class EnemyIndex {
   std::size_t size_ = 0;
   std::array<const EnemyAI*, kMaxEnemies> enemies_{};
   std::array<Engine::Vector3, kMaxEnemies> positions_{};
-  // The same x and z side by side, for the square tests that compilers vectorize.
+  // The same x, y and z side by side, for the tests that compilers vectorize.
   std::array<float, kMaxEnemies> xs_{};
+  std::array<float, kMaxEnemies> ys_{};
   std::array<float, kMaxEnemies> zs_{};
   std::uint64_t gridGeneration_ = 0;
   std::array<std::uint32_t, kMaxEnemies> cellOf_{};
@@ -156,22 +161,37 @@ void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float rea
 }
 
 template <typename Found>
-bool EnemyIndex::ForEachInSquare(const List& list, Engine::Vector3 center, float reach, Found&& found) {
+bool EnemyIndex::ForEachWithin(const List& list, Engine::Vector3 center, float range, Found&& found) {
   EnemyIndex& index = Shared();
   if (!index.Snapshot(list)) return false;
-  // Widened as every query: rounding in the callers' exact tests can never reach past it. Not
-  // a number (a position or the reach) fails the test, as it fails every distance test.
-  const float wide = reach * 1.001f + 0.01f;
+  if (!(range >= 0)) {
+    // Neither quick test applies to a negative or not-a-number range.
+    for (std::size_t i = 0; i < index.size_; ++i) found(i, false);
+    return true;
+  }
+  const float limit = range * range;
+  const float inner = limit * 0.999f;
+  const float outer = limit * 1.001f;
   constexpr std::size_t kBlock = 64;
   for (std::size_t base = 0; base < index.size_; base += kBlock) {
     const std::size_t count = std::min(kBlock, index.size_ - base);
-    std::array<std::uint8_t, kBlock> inside;
+    // Bit 0: within by the first test; bit 1: not beyond by the second. Zero past the end.
+    std::array<std::uint8_t, kBlock> verdict{};
     for (std::size_t j = 0; j < count; ++j) {
-      inside[j] = static_cast<std::uint8_t>((std::fabs(index.xs_[base + j] - center.x) <= wide) &
-                                            (std::fabs(index.zs_[base + j] - center.z) <= wide));
+      const float dx = index.xs_[base + j] - center.x;
+      const float dy = index.ys_[base + j] - center.y;
+      const float dz = index.zs_[base + j] - center.z;
+      const float squared = dx * dx + dy * dy + dz * dz;
+      verdict[j] = static_cast<std::uint8_t>((squared < inner ? 1 : 0) | (squared > outer ? 0 : 2));
     }
-    for (std::size_t j = 0; j < count; ++j) {
-      if (inside[j] != 0) found(base + j);
+    // Eight verdicts at a time: most towers reach only a few of the enemies.
+    for (std::size_t w = 0; w < count; w += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, verdict.data() + w, sizeof eight);
+      if (eight == 0) continue;
+      for (std::size_t j = w; j < w + 8; ++j) {
+        if (verdict[j] != 0) found(base + j, (verdict[j] & 1) != 0);
+      }
     }
   }
   return true;

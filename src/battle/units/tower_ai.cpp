@@ -218,10 +218,10 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   if (!mayReach) {
     // No enemy is near the tower: the index knows the enemies' box.
   } else if (at != nullptr) {
-    // An enemy farther than the range along one axis is out of range: the index's cheap square
-    // test first, then the distance from the same positions.
-    EnemyIndex::ForEachInSquare(enemies, Pos, Range, [&](std::size_t i) {
-      if (WithinDistance(at[i], Pos, Range) && IsLive(enemies[i])) found(i);
+    // The distance's quick tests over every position at once; only an enemy near the limit
+    // takes the full test, from the same positions.
+    EnemyIndex::ForEachWithin(enemies, Pos, Range, [&](std::size_t i, bool settled) {
+      if ((settled || WithinDistance(at[i], Pos, Range)) && IsLive(enemies[i])) found(i);
     });
   } else {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
@@ -387,14 +387,36 @@ void TowerAI::Shoot(std::int32_t bulletId, Engine::Vector3 dir, std::int32_t cou
   std::string address = define.Model;
   address += hasBurn ? "c" : hasSlow ? "b" : "a";
   Korvel::Audio::AudioManager::Instance()->PlayOneShotName(TowerDefinition().SoundShoot);
+  // A request for a template that is loaded completes at once, and its completion makes the
+  // bullets within this call: made here directly, the same bullets come in the same order.
+  if (const Engine::ObjectTemplate* model = LoadedShotModel(address)) {
+    if (!TowerObj) return;
+    const std::shared_ptr<EnemyAI> enemy = pointEnemy;
+    CreateBullets(bulletId, dir, count, enemy, define, hasSlow, hasBurn, passCount, *model);
+    return;
+  }
   const std::weak_ptr<EnemyAI> enemy = pointEnemy;
   const table::BulletDefine* row = &define;
   AddressableManager::LoadAssetAsync(address).Completed().Add(
       weak_from_this(), [bulletId, dir, count, enemy, row, hasSlow, hasBurn, passCount](
                             TowerAI& self, const AddressableManager::TemplateHandle& handle) {
-        if (!self.TowerObj || !handle.Result()) return;
+        if (!handle.Result()) return;
+        self.shotAddress_ = handle.Key();
+        self.shotModel_ = handle.Result();
+        if (!self.TowerObj) return;
         self.CreateBullets(bulletId, dir, count, enemy.lock(), *row, hasSlow, hasBurn, passCount, *handle.Result());
       });
+}
+
+const Engine::ObjectTemplate* TowerAI::LoadedShotModel(const std::string& address) const {
+  if (!shotModel_ || address != shotAddress_) return nullptr;
+  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
+  if (loader.DefaultCompletion() != Engine::AssetCompletion::AtOnceWhenLoaded ||
+      loader.ReferenceCount(Engine::AssetKind::Template, address) <= 0) {
+    return nullptr;
+  }
+  const Engine::AssetCatalog::Entry* entry = loader.Catalog().Find(Engine::AssetKind::Template, address);
+  return entry != nullptr && entry->asset == shotModel_ ? shotModel_.get() : nullptr;
 }
 
 void TowerAI::CreateBullets(std::int32_t bulletId, Engine::Vector3 dir, std::int32_t count,

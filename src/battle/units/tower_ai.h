@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ordered_map.h"
@@ -144,12 +145,18 @@ class TowerAI : public std::enable_shared_from_this<TowerAI> {
   void CreateBullets(std::int32_t bulletId, Engine::Vector3 dir, std::int32_t count,
                      const std::shared_ptr<EnemyAI>& pointEnemy, const table::BulletDefine& define, bool hasSlow,
                      bool hasBurn, std::int32_t passCount, const Engine::ObjectTemplate& model);
+  // The bullet template at `address` when a request for it would complete at once with it:
+  // the one this tower's last shot loaded, still loaded and still the catalog's. Null otherwise.
+  const Engine::ObjectTemplate* LoadedShotModel(const std::string& address) const;
   bool IsLive(const std::shared_ptr<EnemyAI>& enemy) const;
   bool InRange(const EnemyAI& enemy) const;
   // The spare list the next scan fills, so a scan allocates nothing once it has grown.
   std::vector<std::shared_ptr<EnemyAI>> scanBuffer_;
   // The list indices of the enemies the current scan found.
   std::vector<std::uint32_t> scanIndices_;
+  // The template the last shot's request delivered, and its address.
+  std::string shotAddress_;
+  std::shared_ptr<const Engine::ObjectTemplate> shotModel_;
 };
 
 }  // namespace Battle

@@ -110,6 +110,30 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
   }
 }
 
+// The towers' scan: the quick tests side by side, with the full test for what they leave open,
+// decide as WithinDistance does on every entry, in three dimensions, for every kind of range.
+TEST(EnemyIndexTest, TheScanTestsDecideAsTheDistanceTest) {
+  List list = Layout(11, 300);
+  const Vector3 center{3.5f, 0.25f, -7.0f};
+  // Entries on, just inside and just outside the limits of the quick tests of a range of 40.
+  for (const float scale : {1.0f, 0.9995f, 1.0005f, 0.999f, 1.001f, 0.99949f, 1.00051f}) {
+    const float side = 40.0f * scale / 1.7320508f;
+    list.push_back(EnemyAt(center + Vector3{40.0f * scale, 0, 0}));
+    list.push_back(EnemyAt(center + Vector3{side, side, side}));
+  }
+  const EnemyIndex::Scope indexed(list);
+  for (const float range : {40.0f, 0.0f, -1.0f, kNaN, kInf, 1e-30f, 1e30f, 25.0f, 80.0f}) {
+    std::vector<bool> within(list.size(), false);
+    ASSERT_TRUE(EnemyIndex::ForEachWithin(list, center, range, [&](std::size_t i, bool settled) {
+      within[i] = settled || (list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range));
+    }));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const bool expected = list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range);
+      ASSERT_EQ(within[i], expected) << "range " << range << " entry " << i;
+    }
+  }
+}
+
 // A visit that removes the entry it hit (a kill) or appends one (a spawn) makes the rest of the
 // walk the plain one, from the next index: the hits are those of the plain walk, in order.
 TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {

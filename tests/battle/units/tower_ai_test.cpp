@@ -8,6 +8,7 @@
 
 #include "battle/field/battle_data.h"
 #include "battle/field/table_text.h"
+#include "engine/asset_loader.h"
 #include "engine/input.h"
 #include "battle/units/enemy_ai.h"
 #include "battle/units/enum_buff_type.h"
@@ -194,6 +195,35 @@ TEST_F(TowerTest, VolleysAndFansSpreadTheirBullets) {
       }
     }
   }
+}
+
+// A shot whose template is loaded makes its bullets within the call; when the loader completes
+// nothing at once, or the template is no longer loaded, the shot waits for the loader's frame.
+TEST_F(TowerTest, AShotMakesItsBulletsAtOnceOnlyWhileItsTemplateIsLoaded) {
+  StartTowers();
+  const auto gun = Place(200, 3, 2);
+  ASSERT_TRUE(gun);
+  Engine::AssetLoader& loader = Engine::AssetLoader::Main();
+  const auto shoot = [&] { gun->Shoot(1, {0, 0, 1}, 1, 0, nullptr); };
+  BattleData::List_Bullet.clear();
+  shoot();
+  shoot();
+  ASSERT_EQ(BattleData::List_Bullet.size(), 2u);
+  loader.SetDefaultCompletion(Engine::AssetCompletion::NextFrame);
+  shoot();
+  EXPECT_EQ(BattleData::List_Bullet.size(), 2u);
+  Render(1);
+  EXPECT_EQ(BattleData::List_Bullet.size(), 3u);
+  loader.SetDefaultCompletion(Engine::AssetCompletion::AtOnceWhenLoaded);
+  while (loader.ReferenceCount(Engine::AssetKind::Template, "shota") > 0) {
+    ASSERT_TRUE(loader.ReleaseAsset(loader.Catalog().Find(Engine::AssetKind::Template, "shota")->asset));
+  }
+  shoot();
+  EXPECT_EQ(BattleData::List_Bullet.size(), 3u);
+  Render(1);
+  EXPECT_EQ(BattleData::List_Bullet.size(), 4u);
+  shoot();
+  EXPECT_EQ(BattleData::List_Bullet.size(), 5u);
 }
 
 TEST_F(TowerTest, ATurningTowerAimsAtTheOldestEnemyInRangeAndKillsIt) {
