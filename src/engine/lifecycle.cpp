@@ -324,17 +324,22 @@ void LeaveList(World::ComponentList& list, std::size_t slot, const Component& co
   if (slot < list.entries.size() && list.entries[slot] == &component) list.Leave(slot);
 }
 
-// Closes the gaps from the first one on; `slotOf` gives a component's slot field.
+// Closes the gaps from the first one on, once they are an eighth of the list (or the list's
+// tail, which costs nothing to drop); `slotOf` gives a component's slot field.
 template <typename SlotOf>
 void CloseGaps(World::ComponentList& list, SlotOf slotOf) {
   if (list.firstGap >= list.entries.size()) {
     list.firstGap = static_cast<std::size_t>(-1);
+    list.gaps = 0;
     return;
   }
+  const std::size_t tail = list.entries.size() - list.firstGap;
+  if (list.gaps < tail && list.gaps * 8 < list.entries.size()) return;
   const auto first = list.entries.begin() + static_cast<std::ptrdiff_t>(list.firstGap);
   list.entries.erase(std::remove(first, list.entries.end(), nullptr), list.entries.end());
   for (std::size_t i = list.firstGap; i < list.entries.size(); ++i) slotOf(*list.entries[i]) = i;
   list.firstGap = static_cast<std::size_t>(-1);
+  list.gaps = 0;
 }
 
 }  // namespace

@@ -83,14 +83,18 @@ struct World {
   Scene* survivors = nullptr;
   Scene* creationTarget = nullptr;  // while a scene is being populated
   // Components in creation order; an entry left is nullptr until Compact closes the gaps
-  // from the first one on (the objects that come and go are mostly the newest).
+  // from the first one on. Passes skip the gaps, so Compact waits until they make up a good
+  // share of the list: closing them every frame would rewrite the slots of every component
+  // made after the oldest one that went.
   struct ComponentList {
     std::vector<Component*> entries;
     std::size_t firstGap = static_cast<std::size_t>(-1);
+    std::size_t gaps = 0;
 
     void Leave(std::size_t slot) {
       entries[slot] = nullptr;
       firstGap = std::min(firstGap, slot);
+      ++gaps;
     }
   };
   ComponentList components;  // every component but transforms
