@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "engine/box_collider.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_manager.h"
 #include "engine/world.h"
@@ -83,7 +84,9 @@ void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
     throw std::out_of_range(Korvel::Format("layer {0} is outside 0-31", layer));
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  Collider::LayerChanged(*this);
 }
 
 void SceneObject::SetLayerRecursively(int layer) {
