@@ -432,7 +432,9 @@ void Lifecycle::RunRoutines(bool endOfFrame) {
   world.phase = endOfFrame ? FramePhase::EndOfFrame : FramePhase::Routines;
   const std::size_t count = world.routines.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::shared_ptr<RoutineState> state = world.routines[i];
+    // Only Compact and a world reset take states out of the list; a routine that runs holds
+    // its own state below.
+    RoutineState* state = world.routines[i].get();
     if (state->ended) continue;
     const Component* owner = state->owner.Get();
     if (!owner || owner->destroying_) {
@@ -451,7 +453,8 @@ void Lifecycle::RunRoutines(bool endOfFrame) {
     }
     if (!over) continue;
     innermost.promise().wait = {};
-    Resume(*state, innermost);
+    const std::shared_ptr<RoutineState> running = world.routines[i];
+    Resume(*running, innermost);
   }
 }
 
