@@ -132,6 +132,7 @@ class Component : public Object {
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
   std::size_t hookSlots_[3] = {};  // positions in the engine's per-hook lists
+  std::uint64_t startOrder_ = 0;   // place in the order Start runs in; 0 for transforms
   int running_ = 0;             // open RunningScopes
   int routines_ = 0;            // started routines not yet ended, so most stop no search
   bool enabled_ = true;

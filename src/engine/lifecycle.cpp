@@ -42,6 +42,9 @@ bool WaitIsOver(const RoutineWait& wait, bool endOfFrame, const Clock& clock) {
   return false;
 }
 
+// Orders a heap of start entries with the earliest on top.
+bool LaterStart(const World::StartEntry& a, const World::StartEntry& b) { return a.order > b.order; }
+
 }  // namespace
 
 World& GetWorld() {
@@ -132,7 +135,16 @@ void Lifecycle::Refresh(Component& component) {
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
   if (wanted && !component.enableCalled_) {
     component.enableCalled_ = true;
-    ++world.enables;
+    if (!component.started_ && component.startOrder_ != 0) {
+      World::StartEntry entry{component.startOrder_, Ref<Component>(&component)};
+      // The start phase now running has yet to reach this component: it starts in this one.
+      if (world.startPhaseRunning && entry.order > world.startAt && entry.order <= world.startEnd) {
+        world.startHeap.push_back(entry);
+        std::push_heap(world.startHeap.begin(), world.startHeap.end(), LaterStart);
+      } else {
+        world.startReady.push_back(entry);
+      }
+    }
     Call(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
@@ -286,26 +298,34 @@ void Lifecycle::DestroyComponentNow(Component& component) {
   }
 }
 
+void Lifecycle::AddToStartOrder(Component& component) {
+  component.startOrder_ = ++GetWorld().startOrders;
+}
+
 void Lifecycle::RunStarts() {
   World& world = GetWorld();
   world.phase = FramePhase::Start;
-  // A waiting component can start only after an OnEnable; with none since the last look,
-  // the waiting ones are still inactive, disabled or gone.
-  if (world.enablesSeen == world.enables) return;
-  const std::uint64_t enables = world.enables;
-  const std::size_t count = world.pendingStart.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* component = world.pendingStart[i].Get();
+  if (world.startReady.empty()) return;
+  // Components that an OnEnable in a Start makes ready wait for the next frame, unless this
+  // phase has still to reach them; those made during the phase wait too.
+  std::vector<World::StartEntry>& heap = world.startHeap;
+  heap.swap(world.startReady);
+  std::make_heap(heap.begin(), heap.end(), LaterStart);
+  world.startEnd = world.startOrders;
+  world.startAt = 0;
+  world.startPhaseRunning = true;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), LaterStart);
+    const World::StartEntry entry = heap.back();
+    heap.pop_back();
+    world.startAt = entry.order;
+    Component* component = entry.component.Get();
     if (!component || component->started_ || component->destroying_) continue;
     if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
     component->started_ = true;
     Call(*component, &Component::Start, "Start");
   }
-  std::erase_if(world.pendingStart, [](const Ref<Component>& ref) {
-    const Component* component = ref.Get();
-    return !component || component->started_;
-  });
-  world.enablesSeen = enables;
+  world.startPhaseRunning = false;
 }
 
 void Lifecycle::List(Component& component) {
@@ -567,8 +587,10 @@ void Lifecycle::ResetWorld() {
   world.survivors = nullptr;
   world.components = {};
   for (World::ComponentList& hooks : world.hookLists) hooks = {};
-  world.pendingStart.clear();
-  world.enables = world.enablesSeen = 0;
+  world.startReady.clear();
+  world.startHeap.clear();
+  world.startPhaseRunning = false;
+  world.startOrders = 0;
   world.pendingDestroy.clear();
   world.routines.clear();
   world.routineGaps = false;

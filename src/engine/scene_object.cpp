@@ -63,7 +63,7 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   // walk over a typical scene.
   if (!dynamic_cast<Transform*>(added)) {
     detail::Lifecycle::List(*added);
-    world.pendingStart.emplace_back(added);
+    detail::Lifecycle::AddToStartOrder(*added);
   }
   const Ref<Component> result(added);
   detail::Lifecycle::Refresh(*added);

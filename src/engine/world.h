@@ -101,9 +101,22 @@ struct World {
   // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
   // to keep the base's hook leave it. A pass walks only its own list.
   ComponentList hookLists[3];
-  std::vector<Ref<Component>> pendingStart;
-  std::uint64_t enables = 0;      // OnEnable calls so far
-  std::uint64_t enablesSeen = 0;  // enables when RunStarts last looked at pendingStart
+  // Components waiting for Start are those not yet started; Start runs in the order they
+  // were added. Only an OnEnable can make one ready, so the start phase looks only at those
+  // that had one since it last looked.
+  struct StartEntry {
+    std::uint64_t order = 0;
+    Ref<Component> component;
+  };
+  std::uint64_t startOrders = 0;  // components given a start order so far
+  std::vector<StartEntry> startReady;  // for the next start phase, in no particular order
+  // While the start phase runs: what it has still to look at, as a heap by order (an OnEnable
+  // in a Start adds to it when the phase has yet to reach that component), the order of the
+  // component starting now, and the last order given when the phase began.
+  std::vector<StartEntry> startHeap;
+  bool startPhaseRunning = false;
+  std::uint64_t startAt = 0;
+  std::uint64_t startEnd = 0;
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool routineGaps = false;
@@ -144,6 +157,8 @@ struct Lifecycle {
   static void RunFrame(float deltaTime);
   // Frame phases.
   static void RunStarts();
+  // Gives a new component its place in the order Start runs in.
+  static void AddToStartOrder(Component& component);
   // Bits of Component::skippedHooks_: the hook is the base's, so its pass leaves it out.
   static constexpr unsigned char kSkipUpdate = 1;
   static constexpr unsigned char kSkipLateUpdate = 2;

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/scene_object.h"
@@ -47,6 +48,43 @@ TEST_F(LifecycleTest, PassesRunInCreationOrderAndStartPrecedesTheFirstUpdate) {
   EXPECT_THAT(TakeLog(), ElementsAre("b.Start", "c.Start", "a.FixedUpdate", "b.FixedUpdate",
                                      "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
                                      "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+}
+
+// A Start that enables components: one the start phase has passed and one made during the
+// phase wait for the next frame; one it has still to reach starts in the same phase.
+TEST_F(LifecycleTest, ComponentsEnabledByAStartStartInCreationOrderThisFrameOrTheNext) {
+  class Starter : public Component {
+   public:
+    std::function<void()> onStart;
+
+   protected:
+    void Start() override { onStart(); }
+  };
+  auto object = SceneObject::Create("A");
+  auto early = object->AddComponent<Recorder>(log, "early");
+  early->SetEnabled(false);
+  auto starter = object->AddComponent<Starter>();
+  auto late = object->AddComponent<Recorder>(log, "late");
+  late->SetEnabled(false);
+  starter->onStart = [this, early, late] {
+    late->SetEnabled(true);
+    early->SetEnabled(true);
+    SceneObject::Create("B")->AddComponent<Recorder>(log, "made");
+  };
+  const auto starts = [this] {
+    std::vector<std::string> started;
+    for (const std::string& entry : TakeLog()) {
+      if (entry.ends_with(".Start")) started.push_back(entry);
+    }
+    return started;
+  };
+  starts();
+  Step();
+  EXPECT_THAT(starts(), ElementsAre("late.Start"));
+  Step();
+  EXPECT_THAT(starts(), ElementsAre("early.Start", "made.Start"));
+  Step();
+  EXPECT_THAT(starts(), IsEmpty());
 }
 
 TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisabledComponentsSkipPasses) {
