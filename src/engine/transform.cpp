@@ -34,6 +34,11 @@ Quaternion Compose(Quaternion parent, Quaternion local) {
   return Unrotated(parent) && !HasNegativeZero(local) ? local : parent * local;
 }
 
+// The same, for a local rotation whose negative zeros are known.
+Quaternion Compose(Quaternion parent, Quaternion local, bool localHasNegativeZero) {
+  return Unrotated(parent) && !localHasNegativeZero ? local : parent * local;
+}
+
 }  // namespace
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -73,6 +78,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     localScale_ = parent_ ? DivideScale(worldScale, parent_->LossyScale()) : worldScale;
+    placementNoted_ = false;
   }
   detail::Lifecycle::RefreshTree(object);
 }
@@ -184,15 +190,26 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(Vector3 position) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  placementNoted_ = false;
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? Compose(parent_->Rotation(), localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  NotePlacementIfChanged();
+  return Compose(parent_->Rotation(), localRotation_, rotationHasNegativeZero_);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
   const Quaternion local = parent_ ? Compose(Quaternion::Inverse(parent_->Rotation()), rotation) : rotation;
   localRotation_ = Quaternion::Normalize(local);
+  placementNoted_ = false;
+}
+
+void Transform::NotePlacement() const {
+  placementNoted_ = true;
+  unrotatedUnitScale_ = Unrotated(localRotation_) && UnitScale(localScale_);
+  plainPoint_ = unrotatedUnitScale_ && !HasNegativeZero(localPosition_);
+  rotationHasNegativeZero_ = HasNegativeZero(localRotation_);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -200,16 +217,17 @@ Vector3 Transform::LossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
-  const bool plain = Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(localPosition_);
+  NotePlacementIfChanged();
   const Vector3 inParent =
-      plain ? localPosition_ + point : localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
+      plainPoint_ ? localPosition_ + point : localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(point) : point;
   const Vector3 offset = inParent - localPosition_;
-  if (Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(offset)) return offset;
+  NotePlacementIfChanged();
+  if (unrotatedUnitScale_ && !HasNegativeZero(offset)) return offset;
   return DivideScale(Quaternion::Inverse(localRotation_) * offset, localScale_);
 }
 
@@ -234,6 +252,7 @@ void Transform::TakeOver(Transform& previous) {
   previous.children_.clear();
   previous.parent_ = nullptr;
   childSlot_ = previous.childSlot_;
+  placementNoted_ = false;
   if (parent_) parent_->children_[childSlot_] = this;
   for (Transform* child : children_) child->parent_ = this;
 }

@@ -120,5 +120,72 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
   }
 }
 
+// The general formulas, level by level up the chain of parents.
+Vector3 GeneralTransformPoint(const Transform& t, Vector3 point) {
+  const Vector3 inParent = t.LocalPosition() + t.LocalRotation() * Vector3::Scale(t.LocalScale(), point);
+  return t.Parent() ? GeneralTransformPoint(*t.Parent(), inParent) : inParent;
+}
+Quaternion GeneralRotation(const Transform& t) {
+  return t.Parent() ? GeneralRotation(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+}
+Vector3 GeneralInverseTransformPoint(const Transform& t, Vector3 point) {
+  const Vector3 inParent = t.Parent() ? GeneralInverseTransformPoint(*t.Parent(), point) : point;
+  const Vector3 rotated = Quaternion::Inverse(t.LocalRotation()) * (inParent - t.LocalPosition());
+  const Vector3 scale = t.LocalScale();
+  return {rotated.x / scale.x, rotated.y / scale.y, rotated.z / scale.z};
+}
+
+void ExpectSameBits(Vector3 got, Vector3 want) {
+  EXPECT_EQ(Bits(got.x), Bits(want.x));
+  EXPECT_EQ(Bits(got.y), Bits(want.y));
+  EXPECT_EQ(Bits(got.z), Bits(want.z));
+}
+
+// The shorter ways are chosen from facts of a parent's local values noted when they are
+// first needed; every kind of write must bring them up to date. Each row reads the world
+// values once, writes the parent, and compares with the general formulas.
+TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
+  const struct {
+    const char* what;
+    std::function<void(Transform&)> write;
+  } cases[] = {
+      {"local position", [](Transform& p) { p.SetLocalPosition({3, 1, 0}); }},
+      {"world position", [](Transform& p) { p.SetPosition({2, 5, 0}); }},
+      {"local rotation", [](Transform& p) { p.SetLocalRotation({0, 0.6f, 0, 0.8f}); }},
+      {"local euler angles", [](Transform& p) { p.SetLocalEulerAngles({0, 30, 0}); }},
+      {"world rotation", [](Transform& p) { p.SetRotation({0, 0.6f, 0, 0.8f}); }},
+      {"rotate", [](Transform& p) { p.Rotate({0, 0, 45}); }},
+      {"local scale", [](Transform& p) { p.SetLocalScale({2, 1, 1}); }},
+      {"new parent", [](Transform& p) {
+         auto holder = SceneObject::Create("holder");
+         holder->transform().SetLocalScale({1, 3, 1});
+         p.SetParent(&holder->transform());
+         p.SetLocalScale({1, 2, 1});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto parent = SceneObject::Create("parent");
+    auto child = SceneObject::Create("child");
+    Transform& p = parent->transform();
+    Transform& t = child->transform();
+    t.SetParent(&p);
+    t.SetLocalPosition({1, 1.5f, 2});
+    (void)t.Position();
+    (void)t.Rotation();
+    (void)t.InverseTransformPoint({});
+    c.write(p);
+
+    ExpectSameBits(t.Position(), GeneralTransformPoint(p, t.LocalPosition()));
+    ExpectSameBits(t.InverseTransformPoint({1, 4, 3}), GeneralInverseTransformPoint(t, {1, 4, 3}));
+    const Quaternion got = t.Rotation();
+    const Quaternion want = GeneralRotation(t);
+    for (const auto& [a, b] : {std::pair{got.x, want.x}, std::pair{got.y, want.y},
+                               std::pair{got.z, want.z}, std::pair{got.w, want.w}}) {
+      EXPECT_EQ(Bits(a), Bits(b));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Engine::Testing
