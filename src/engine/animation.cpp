@@ -4,13 +4,14 @@
 
 #include "base/text.h"
 #include "engine/console.h"
-#include "engine/live_list.h"
 
 namespace Engine {
 namespace {
 
-detail::LiveList<Animation>& Advancing() {
-  static detail::LiveList<Animation> list;
+// The enabled animations. Advancing one touches nothing but its own states, so the order
+// of the list does not matter and an animation leaves it by swapping with the last.
+std::vector<Animation*>& Advancing() {
+  static std::vector<Animation*> list;
   return list;
 }
 
@@ -185,14 +186,29 @@ void Animation::Advance(float deltaTime) {
 }
 
 void Animation::AdvanceAll(float deltaTime) {
-  Advancing().ForEach([deltaTime](Animation& animation) { animation.Advance(deltaTime); });
+  for (Animation* animation : Advancing()) animation->Advance(deltaTime);
 }
 
+Animation::~Animation() { LeaveAdvancing(); }
+
 void Animation::OnEnable() {
-  Advancing().Add(*this);
+  if (advancingSlot_ == kNotAdvancing) {
+    advancingSlot_ = Advancing().size();
+    Advancing().push_back(this);
+  }
   if (playAutomatically && clip_ && !isPlaying()) Play();
 }
 
-void Animation::OnDisable() { Advancing().Remove(*this); }
+void Animation::OnDisable() { LeaveAdvancing(); }
+
+void Animation::LeaveAdvancing() {
+  if (advancingSlot_ == kNotAdvancing) return;
+  auto& list = Advancing();
+  Animation* last = list.back();
+  list[advancingSlot_] = last;
+  last->advancingSlot_ = advancingSlot_;
+  list.pop_back();
+  advancingSlot_ = kNotAdvancing;
+}
 
 }  // namespace Engine

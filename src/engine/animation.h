@@ -6,6 +6,7 @@
 // Nothing is drawn. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,8 @@ class Animation : public Component {
   // The frame loop's animation step: every enabled Animation advances by `deltaTime`.
   static void AdvanceAll(float deltaTime);
 
+  ~Animation() override;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -113,6 +116,10 @@ class Animation : public Component {
   const std::shared_ptr<AnimationState>* Find(const std::string& name, const char* action) const;
   static WrapMode ModeOf(const AnimationState& state);
   static void StopState(AnimationState& state);
+  void LeaveAdvancing();
+
+  static constexpr std::size_t kNotAdvancing = static_cast<std::size_t>(-1);
+  std::size_t advancingSlot_ = kNotAdvancing;  // place in the list the animation step walks
 
   std::shared_ptr<const AnimationClip> clip_;
   WrapMode wrapMode_ = WrapMode::Default;
