@@ -215,7 +215,13 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
     if (root.destroying_) return;
   }
   World& world = GetWorld();
+  // A list kept from an earlier destruction; hooks below may destroy more objects at once,
+  // and those take lists of their own.
   std::vector<SceneObject*> tree;
+  if (!world.treeSpares.empty()) {
+    tree = std::move(world.treeSpares.back());
+    world.treeSpares.pop_back();
+  }
   CollectTree(root, tree);
   for (SceneObject* object : tree) {
     object->destroying_ = true;
@@ -267,6 +273,8 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
       owned.reset();
     }
   }
+  tree.clear();
+  world.treeSpares.push_back(std::move(tree));
 }
 
 void Lifecycle::DestroyComponentNow(Component& component) {
@@ -482,13 +490,20 @@ void Lifecycle::RunDestruction() {
   World& world = GetWorld();
   world.phase = FramePhase::Destruction;
   // Destruction hooks may destroy more; a bound keeps a hook that always does from hanging.
+  std::vector<PendingDestroy> due = std::move(world.destructionSpare);
   for (int round = 0; round < 64; ++round) {
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (const auto& pending : world.pendingDestroy) {
-      (pending.due <= world.clock.scaledTime + kTimeEpsilon ? due : later).push_back(pending);
+    // The due ones move out in order; the later ones close up in order.
+    due.clear();
+    auto& pendingList = world.pendingDestroy;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pendingList.size(); ++i) {
+      if (pendingList[i].due <= world.clock.scaledTime + kTimeEpsilon) {
+        due.push_back(pendingList[i]);
+      } else {
+        pendingList[kept++] = pendingList[i];
+      }
     }
-    world.pendingDestroy = std::move(later);
+    pendingList.resize(kept);
     if (due.empty()) break;
     for (const auto& pending : due) {
       if (Object* object = ObjectTable::Resolve(pending.handle)) {
@@ -497,6 +512,8 @@ void Lifecycle::RunDestruction() {
       }
     }
   }
+  due.clear();
+  world.destructionSpare = std::move(due);
 }
 
 void Lifecycle::RunFrame(float deltaTime) {

@@ -165,11 +165,14 @@ ConstructionScope::~ConstructionScope() {
   auto& world = detail::GetWorld();
   if (--world.constructionDepth > 0) return;
   while (!world.constructionQueue.empty()) {
-    auto queue = std::move(world.constructionQueue);
-    world.constructionQueue.clear();
+    // The two lists trade places, so neither is allocated again for the next scope.
+    auto queue = std::move(world.constructionSpare);
+    queue.swap(world.constructionQueue);
     for (const auto& ref : queue) {
       if (Component* component = ref.Get()) detail::Lifecycle::Refresh(*component);
     }
+    queue.clear();
+    if (queue.capacity() > world.constructionSpare.capacity()) world.constructionSpare = std::move(queue);
   }
 }
 

@@ -124,6 +124,9 @@ struct World {
   std::uint64_t lastCallId = 0;
   int constructionDepth = 0;
   std::vector<Ref<Component>> constructionQueue;
+  std::vector<Ref<Component>> constructionSpare;  // an empty list, kept for its capacity
+  std::vector<PendingDestroy> destructionSpare;   // likewise
+  std::vector<std::vector<SceneObject*>> treeSpares;  // likewise, for DestroyObjectNow
   std::vector<PendingUnload> pendingUnloads;
 };
 
@@ -183,6 +186,10 @@ struct Lifecycle {
   // Destroys every scene and object now (hooks run) and resets the clocks and lists.
   static void ResetWorld();
 
+  // Makes room for `more` components on `object`, which is about to get them.
+  static void ReserveComponents(SceneObject& object, std::size_t more) {
+    object.components_.reserve(object.components_.size() + more);
+  }
   static void AddToScene(SceneObject& object, Scene& scene);
   static void RemoveFromRoots(SceneObject& object);
   static void MoveTreeToScene(SceneObject& object, Scene& scene);
