@@ -109,9 +109,10 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void Start() {}
   // The per-frame hooks do nothing here. A component whose class does not override one is
-  // left out of that hook's pass from its first call on, so that a scene of many plain
-  // components (renderers, colliders, cells) costs a frame only what its active code costs.
-  // An override must not call these base versions.
+  // left out of that hook's pass from its first call on, and so is every later component of
+  // that class from the start, so that a scene of many plain components (renderers,
+  // colliders, cells) costs a frame only what its active code costs. An override must not
+  // call these base versions.
   virtual void Update();
   virtual void LateUpdate();
   virtual void FixedUpdate();

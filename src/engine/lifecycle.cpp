@@ -1,6 +1,7 @@
 // The lifecycle rules and frame phases that act on the world's objects.
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 #include "base/text.h"
 #include "engine/animator.h"
@@ -340,7 +341,13 @@ void Lifecycle::List(Component& component) {
   World& world = GetWorld();
   component.updateSlot_ = world.components.entries.size();
   world.components.entries.push_back(&component);
+  const auto known = world.skippedByClass.find(&typeid(component));
+  const unsigned char skipped = known == world.skippedByClass.end() ? 0 : known->second;
   for (std::size_t list = 0; list < kHookCount; ++list) {
+    if ((skipped & kSkipBits[list]) != 0) {
+      component.hookSlots_[list] = static_cast<std::size_t>(-1);
+      continue;
+    }
     component.hookSlots_[list] = world.hookLists[list].entries.size();
     world.hookLists[list].entries.push_back(&component);
   }
@@ -392,7 +399,10 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
     Call(*component, hook, hookName);
     // The base's hook marks the class as having none: later passes leave it out. An entry
     // still holding the component shows that it outlived its hook.
-    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) hooks.Leave(i);
+    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
+      hooks.Leave(i);
+      GetWorld().skippedByClass[&typeid(*component)] |= skipBit;
+    }
   }
 }
 

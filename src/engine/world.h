@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/async_operation.h"
@@ -101,6 +103,9 @@ struct World {
   // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
   // to keep the base's hook leave it. A pass walks only its own list.
   ComponentList hookLists[3];
+  // Per class (by its type_info), the hooks found to be the base's (Lifecycle::kSkip* bits):
+  // new components of the class stay out of those passes.
+  std::unordered_map<const std::type_info*, unsigned char> skippedByClass;
   // Components waiting for Start are those not yet started; Start runs in the order they
   // were added. Only an OnEnable can make one ready, so the start phase looks only at those
   // that had one since it last looked.
@@ -171,6 +176,7 @@ struct Lifecycle {
   static constexpr std::size_t kHookLateUpdate = 1;
   static constexpr std::size_t kHookFixedUpdate = 2;
   static constexpr std::size_t kHookCount = 3;
+  static constexpr unsigned char kSkipBits[kHookCount] = {kSkipUpdate, kSkipLateUpdate, kSkipFixedUpdate};
   // Adds a new component to the creation-ordered list and to every hook list.
   static void List(Component& component);
   // Takes a component out of every list (its entries become nullptr until Compact).

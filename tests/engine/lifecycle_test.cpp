@@ -140,6 +140,20 @@ TEST_F(LifecycleTest, PassesSkipOnlyTheHooksAClassLeavesEmpty) {
   EXPECT_EQ(late, 3);
   EXPECT_THAT(TakeLog(), ElementsAre("a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate", "a.FixedUpdate",
                                      "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+
+  // Components made once the classes are known: the plain one is left out from the start,
+  // the one deriving from it still gets its hook, and so does one that starts disabled.
+  int laterLate = 0;
+  object->AddComponent<Plain>();
+  object->AddComponent<LateOnly>(laterLate);
+  auto disabled = object->AddComponent<LateOnly>(laterLate);
+  disabled->SetEnabled(false);
+  Step();
+  EXPECT_EQ(laterLate, 1);
+  disabled->SetEnabled(true);
+  Step();
+  EXPECT_EQ(laterLate, 3);
+  EXPECT_EQ(late, 5);
 }
 
 TEST_F(LifecycleTest, AConstructionScopeHoldsAwakeUntilTheTreeIsBuilt) {
