@@ -377,6 +377,14 @@ void CloseGaps(World::ComponentList& list, SlotOf slotOf) {
   list.gaps = 0;
 }
 
+// Takes every component of exactly that class out of a hook list: the class keeps the base's
+// hook, so those that have not yet met the pass (disabled ones, say) need not either.
+void LeaveAllOfClass(World::ComponentList& list, const std::type_info& type) {
+  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    if (const Component* component = list.entries[i]; component && typeid(*component) == type) list.Leave(i);
+  }
+}
+
 }  // namespace
 
 void Lifecycle::Unlist(Component& component) {
@@ -401,7 +409,11 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
     // still holding the component shows that it outlived its hook.
     if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
       hooks.Leave(i);
-      GetWorld().skippedByClass[&typeid(*component)] |= skipBit;
+      unsigned char& known = GetWorld().skippedByClass[&typeid(*component)];
+      if ((known & skipBit) == 0) {
+        known |= skipBit;
+        LeaveAllOfClass(hooks, typeid(*component));
+      }
     }
   }
 }
