@@ -200,7 +200,15 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  const Quaternion local = parent_ ? Compose(Quaternion::Inverse(parent_->Rotation()), rotation) : rotation;
+  Quaternion local = rotation;
+  if (parent_) {
+    // The inverse of an unrotated parent is unrotated too (its norm is exactly 1), so the
+    // composition would return `rotation` itself; the inverse is needed only otherwise.
+    const Quaternion parentRotation = parent_->Rotation();
+    if (!Unrotated(parentRotation) || HasNegativeZero(rotation)) {
+      local = Compose(Quaternion::Inverse(parentRotation), rotation);
+    }
+  }
   localRotation_ = Quaternion::Normalize(local);
   placementNoted_ = false;
 }

@@ -141,6 +141,36 @@ void ExpectSameBits(Vector3 got, Vector3 want) {
   EXPECT_EQ(Bits(got.z), Bits(want.z));
 }
 
+// Setting a world rotation under a parent that does not rotate skips the parent's inverse; the
+// local rotation keeps the general formula's bits, signed zeros included.
+TEST_F(TransformTest, SettingAWorldRotationKeepsTheGeneralFormulasBits) {
+  const float z = -0.0f;
+  const struct {
+    const char* what;
+    Quaternion parentRotation;
+    Quaternion rotation;
+  } cases[] = {
+      {"plain parent", Quaternion::identity(), {0, 0.6f, 0, 0.8f}},
+      {"negative zeros in the rotation", Quaternion::identity(), {z, 0.6f, z, 0.8f}},
+      {"negative zeros in the parent", {z, z, 0, 1}, {0, 0.28f, 0, 0.96f}},
+      {"rotated parent", {0, 0.6f, 0, 0.8f}, {0, 0, z, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto parent = SceneObject::Create("parent");
+    auto child = SceneObject::Create("child");
+    parent->transform().SetLocalRotation(c.parentRotation);
+    child->transform().SetParent(&parent->transform());
+    child->transform().SetRotation(c.rotation);
+    const Quaternion want = Quaternion::Normalize(Quaternion::Inverse(parent->transform().Rotation()) * c.rotation);
+    const Quaternion got = child->transform().LocalRotation();
+    for (const auto& [a, b] : {std::pair{got.x, want.x}, std::pair{got.y, want.y},
+                               std::pair{got.z, want.z}, std::pair{got.w, want.w}}) {
+      EXPECT_EQ(Bits(a), Bits(b));
+    }
+  }
+}
+
 // The shorter ways are chosen from facts of a parent's local values noted when they are
 // first needed; every kind of write must bring them up to date. Each row reads the world
 // values once, writes the parent, and compares with the general formulas.
