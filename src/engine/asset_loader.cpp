@@ -1,6 +1,7 @@
 #include "engine/asset_loader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/ordered_map.h"
@@ -11,6 +12,27 @@
 #include "engine/scene_manager.h"
 
 namespace Engine {
+
+namespace {
+
+// Reference counts by kind and address, looked up by a view of the address so that a look-up
+// copies no string.
+using CountKey = std::pair<AssetKind, std::string>;
+using CountView = std::pair<AssetKind, std::string_view>;
+struct CountHash {
+  using is_transparent = void;
+  std::size_t operator()(const CountKey& key) const { return Korvel::TupleHash{}(key); }
+  std::size_t operator()(const CountView& key) const { return Korvel::TupleHash{}(key); }
+};
+struct CountEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+  }
+};
+
+}  // namespace
 
 struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   struct Request {
@@ -32,7 +54,7 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   std::shared_ptr<const AssetCatalog> catalog;
   std::vector<Request> pending;
   std::shared_ptr<detail::CompletionQueue> queue = std::make_shared<detail::CompletionQueue>();
-  std::unordered_map<std::pair<AssetKind, std::string>, int, Korvel::TupleHash> counts;
+  std::unordered_map<CountKey, int, CountHash, CountEqual> counts;
   std::vector<Instance> instances;
 
   const AssetCatalog& Catalog() {
@@ -43,15 +65,21 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     return *catalog;
   }
 
-  int Count(AssetKind kind, const std::string& address) const {
-    const auto found = counts.find({kind, address});
+  int Count(AssetKind kind, std::string_view address) const {
+    const auto found = counts.find(CountView{kind, address});
     return found == counts.end() ? 0 : found->second;
   }
 
-  void AddReference(AssetKind kind, const std::string& address) { ++counts[{kind, address}]; }
+  void AddReference(AssetKind kind, const std::string& address) {
+    if (const auto found = counts.find(CountView{kind, address}); found != counts.end()) {
+      ++found->second;
+    } else {
+      counts.emplace(CountKey{kind, address}, 1);
+    }
+  }
 
   bool RemoveReference(AssetKind kind, const std::string& address) {
-    const auto found = counts.find({kind, address});
+    const auto found = counts.find(CountView{kind, address});
     if (found == counts.end()) return false;
     if (--found->second == 0) counts.erase(found);
     return true;
@@ -117,9 +145,11 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
 
   bool Loaded(const Request& request) {
     if (!catalog) return false;
-    const auto entries = request.many ? catalog->FindAll(request.kind, request.key)
-                                      : std::vector<const AssetCatalog::Entry*>{
-                                            catalog->Find(request.kind, request.key)};
+    if (!request.many) {
+      const auto* entry = catalog->Find(request.kind, request.key);
+      return entry && Count(entry->kind, entry->address) > 0;
+    }
+    const auto entries = catalog->FindAll(request.kind, request.key);
     if (entries.empty()) return false;
     return std::all_of(entries.begin(), entries.end(), [&](const auto* entry) {
       return entry && Count(entry->kind, entry->address) > 0;
