@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/rect_transform.h"
@@ -63,6 +64,27 @@ TEST_F(TransformTest, ChildrenKeepTheirOrderAsOthersLeaveAndMove) {
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
+void ExpectSameBits(Vector3 got, Vector3 want) {
+  EXPECT_EQ(Bits(got.x), Bits(want.x));
+  EXPECT_EQ(Bits(got.y), Bits(want.y));
+  EXPECT_EQ(Bits(got.z), Bits(want.z));
+}
+
+void ExpectSameBits(Quaternion got, Quaternion want) {
+  EXPECT_EQ(Bits(got.x), Bits(want.x));
+  EXPECT_EQ(Bits(got.y), Bits(want.y));
+  EXPECT_EQ(Bits(got.z), Bits(want.z));
+  EXPECT_EQ(Bits(got.w), Bits(want.w));
+}
+
+// A new object "child" under a new root "parent".
+std::pair<Ref<SceneObject>, Ref<SceneObject>> ParentAndChild() {
+  auto parent = SceneObject::Create("parent");
+  auto child = SceneObject::Create("child");
+  child->transform().SetParent(&parent->transform());
+  return {parent, child};
+}
+
 // Neither rotating nor scaling parents take a shorter way to the world values; it must give
 // the general formulas' bits, signed zeros included.
 TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
@@ -83,11 +105,9 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto parent = SceneObject::Create("parent");
-    auto child = SceneObject::Create("child");
+    const auto [parent, child] = ParentAndChild();
     Transform& p = parent->transform();
     Transform& t = child->transform();
-    t.SetParent(&p);
     p.SetLocalPosition(c.parentPosition);
     p.SetLocalRotation(c.parentRotation);
     p.SetLocalScale(c.parentScale);
@@ -98,15 +118,8 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
 
     const Vector3 position = c.parentPosition + pr * Vector3::Scale(c.parentScale, c.local);
     const Quaternion rotation = pr * lr;
-    const Vector3 gotPosition = t.Position();
-    const Quaternion gotRotation = t.Rotation();
-    EXPECT_EQ(Bits(gotPosition.x), Bits(position.x));
-    EXPECT_EQ(Bits(gotPosition.y), Bits(position.y));
-    EXPECT_EQ(Bits(gotPosition.z), Bits(position.z));
-    for (const auto& [got, want] : {std::pair{gotRotation.x, rotation.x}, std::pair{gotRotation.y, rotation.y},
-                                    std::pair{gotRotation.z, rotation.z}, std::pair{gotRotation.w, rotation.w}}) {
-      EXPECT_EQ(Bits(got), Bits(want));
-    }
+    ExpectSameBits(t.Position(), position);
+    ExpectSameBits(t.Rotation(), rotation);
 
     // Setting a world position: the inverse of the parent's, component by component.
     const Vector3 target{c.parentPosition.x, z, 7};
@@ -114,9 +127,7 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
     const Vector3 offset = target - c.parentPosition;
     const Vector3 rotated = Quaternion::Inverse(pr) * offset;
     const Vector3 divided{rotated.x / c.parentScale.x, rotated.y / c.parentScale.y, rotated.z / c.parentScale.z};
-    EXPECT_EQ(Bits(t.LocalPosition().x), Bits(divided.x));
-    EXPECT_EQ(Bits(t.LocalPosition().y), Bits(divided.y));
-    EXPECT_EQ(Bits(t.LocalPosition().z), Bits(divided.z));
+    ExpectSameBits(t.LocalPosition(), divided);
   }
 }
 
@@ -135,12 +146,6 @@ Vector3 GeneralInverseTransformPoint(const Transform& t, Vector3 point) {
   return {rotated.x / scale.x, rotated.y / scale.y, rotated.z / scale.z};
 }
 
-void ExpectSameBits(Vector3 got, Vector3 want) {
-  EXPECT_EQ(Bits(got.x), Bits(want.x));
-  EXPECT_EQ(Bits(got.y), Bits(want.y));
-  EXPECT_EQ(Bits(got.z), Bits(want.z));
-}
-
 // Setting a world rotation under a parent that does not rotate skips the parent's inverse; the
 // local rotation keeps the general formula's bits, signed zeros included.
 TEST_F(TransformTest, SettingAWorldRotationKeepsTheGeneralFormulasBits) {
@@ -157,17 +162,11 @@ TEST_F(TransformTest, SettingAWorldRotationKeepsTheGeneralFormulasBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto parent = SceneObject::Create("parent");
-    auto child = SceneObject::Create("child");
+    const auto [parent, child] = ParentAndChild();
     parent->transform().SetLocalRotation(c.parentRotation);
-    child->transform().SetParent(&parent->transform());
     child->transform().SetRotation(c.rotation);
-    const Quaternion want = Quaternion::Normalize(Quaternion::Inverse(parent->transform().Rotation()) * c.rotation);
-    const Quaternion got = child->transform().LocalRotation();
-    for (const auto& [a, b] : {std::pair{got.x, want.x}, std::pair{got.y, want.y},
-                               std::pair{got.z, want.z}, std::pair{got.w, want.w}}) {
-      EXPECT_EQ(Bits(a), Bits(b));
-    }
+    ExpectSameBits(child->transform().LocalRotation(),
+                   Quaternion::Normalize(Quaternion::Inverse(parent->transform().Rotation()) * c.rotation));
   }
 }
 
@@ -195,11 +194,9 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto parent = SceneObject::Create("parent");
-    auto child = SceneObject::Create("child");
+    const auto [parent, child] = ParentAndChild();
     Transform& p = parent->transform();
     Transform& t = child->transform();
-    t.SetParent(&p);
     t.SetLocalPosition({1, 1.5f, 2});
     (void)t.Position();
     (void)t.Rotation();
@@ -208,12 +205,7 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
 
     ExpectSameBits(t.Position(), GeneralTransformPoint(p, t.LocalPosition()));
     ExpectSameBits(t.InverseTransformPoint({1, 4, 3}), GeneralInverseTransformPoint(t, {1, 4, 3}));
-    const Quaternion got = t.Rotation();
-    const Quaternion want = GeneralRotation(t);
-    for (const auto& [a, b] : {std::pair{got.x, want.x}, std::pair{got.y, want.y},
-                               std::pair{got.z, want.z}, std::pair{got.w, want.w}}) {
-      EXPECT_EQ(Bits(a), Bits(b));
-    }
+    ExpectSameBits(t.Rotation(), GeneralRotation(t));
   }
 }
 
