@@ -1,7 +1,9 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -21,12 +23,21 @@ Vector3 DivideScale(Vector3 value, Vector3 by) {
 // sum or a copy with the very same result (the zero products they add change nothing), as
 // long as no negative zero is involved, whose sign those products could flip; such values
 // take the general way.
-bool Unrotated(Quaternion q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
-bool UnitScale(Vector3 scale) { return scale.x == 1 && scale.y == 1 && scale.z == 1; }
-bool NegativeZero(float value) { return value == 0 && std::signbit(value); }
-bool HasNegativeZero(Vector3 v) { return NegativeZero(v.x) || NegativeZero(v.y) || NegativeZero(v.z); }
+// These checks read the bits, without branches: a float is ±0 when all but its sign bit are 0,
+// -0 when only its sign bit is set, and 1 at exactly one pattern.
+std::uint32_t BitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+constexpr std::uint32_t kSignBit = 0x80000000u;
+constexpr std::uint32_t kOneBits = 0x3f800000u;
+bool Unrotated(Quaternion q) {
+  return (((BitsOf(q.x) | BitsOf(q.y) | BitsOf(q.z)) & ~kSignBit) == 0) & (BitsOf(q.w) == kOneBits);
+}
+bool UnitScale(Vector3 scale) {
+  return (BitsOf(scale.x) == kOneBits) & (BitsOf(scale.y) == kOneBits) & (BitsOf(scale.z) == kOneBits);
+}
+bool NegativeZero(float value) { return BitsOf(value) == kSignBit; }
+bool HasNegativeZero(Vector3 v) { return NegativeZero(v.x) | NegativeZero(v.y) | NegativeZero(v.z); }
 bool HasNegativeZero(Quaternion q) {
-  return NegativeZero(q.x) || NegativeZero(q.y) || NegativeZero(q.z) || NegativeZero(q.w);
+  return NegativeZero(q.x) | NegativeZero(q.y) | NegativeZero(q.z) | NegativeZero(q.w);
 }
 
 // `parent` * `local`, for a parent rotation and a local one.
