@@ -127,6 +127,7 @@ class Component : public Object {
 
  private:
   friend class SceneObject;
+  friend class Transform;
   friend struct detail::Lifecycle;
   friend struct detail::RoutineState;
 
@@ -141,6 +142,7 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool started_ = false;
   bool destroying_ = false;
+  bool isTransform_ = false;  // set by Transform: the same as a cast to it, at no search
   // The per-frame hooks this component's class leaves as the base's (kSkip* bits).
   unsigned char skippedHooks_ = 0;
 };

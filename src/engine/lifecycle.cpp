@@ -281,7 +281,7 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
 void Lifecycle::DestroyComponentNow(Component& component) {
   if (component.destroying_) return;
   SceneObject& object = *component.owner_;
-  if (dynamic_cast<Transform*>(&component) && !object.destroying_) {
+  if (component.isTransform_ && !object.destroying_) {
     Console::Error(Korvel::Format(
         "The transform of '{0}' cannot be destroyed on its own; destroy the scene object instead",
         object.Name()));

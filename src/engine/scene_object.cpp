@@ -36,7 +36,8 @@ Ref<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
 Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   if (!component || destroying_) return {};
   auto& world = detail::GetWorld();
-  if (auto* incoming = dynamic_cast<Transform*>(component.get())) {
+  if (component->isTransform_) {
+    auto* incoming = static_cast<Transform*>(component.get());
     if (!transform_) {
       transform_ = incoming;
     } else if (dynamic_cast<RectTransform*>(incoming) && !dynamic_cast<RectTransform*>(transform_)) {
@@ -61,7 +62,7 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   // Transforms have no per-frame hooks; keeping them out of the pass list halves a frame's
   // walk over a typical scene.
-  if (!dynamic_cast<Transform*>(added)) {
+  if (!added->isTransform_) {
     detail::Lifecycle::List(*added);
     detail::Lifecycle::AddToStartOrder(*added);
   }

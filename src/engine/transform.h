@@ -16,6 +16,8 @@ namespace Engine {
 
 class Transform : public Component {
  public:
+  Transform() { isTransform_ = true; }
+
   Transform* Parent() const { return parent_; }
   // Moves this object under `parent` (nullptr: a root of its scene) as the last child. With
   // `worldPositionStays` the world position, rotation and scale are kept; otherwise the local
