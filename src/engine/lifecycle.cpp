@@ -480,6 +480,13 @@ void Lifecycle::Resume(RoutineState& state, Routine::Handle innermost) {
 void Lifecycle::RunRoutines(bool endOfFrame) {
   World& world = GetWorld();
   world.phase = endOfFrame ? FramePhase::EndOfFrame : FramePhase::Routines;
+  if (endOfFrame) {
+    // Only end-of-frame waits end here; the other checks of the walk (an owner gone) are
+    // made at once by the owner's destruction and again by the next routine pass.
+    if (world.endOfFrameWaitsMade == 0 && world.endOfFrameWaitsLeft == 0) return;
+    world.endOfFrameWaitsMade = 0;
+    world.endOfFrameWaitsLeft = 0;
+  }
   const std::size_t count = world.routines.size();
   for (std::size_t i = 0; i < count; ++i) {
     // Only Compact and a world reset take states out of the list; a routine that runs holds
@@ -501,7 +508,10 @@ void Lifecycle::RunRoutines(bool endOfFrame) {
       state->End(RoutineStatus::Failed);
       continue;
     }
-    if (!over) continue;
+    if (!over) {
+      if (endOfFrame && innermost.promise().wait.kind == RoutineWait::Kind::EndOfFrame) ++world.endOfFrameWaitsLeft;
+      continue;
+    }
     innermost.promise().wait = {};
     const std::shared_ptr<RoutineState> running = world.routines[i];
     Resume(*running, innermost);
@@ -633,6 +643,8 @@ void Lifecycle::ResetWorld() {
   world.pendingDestroy.clear();
   world.routines.clear();
   world.routineGaps = false;
+  world.endOfFrameWaitsMade = 0;
+  world.endOfFrameWaitsLeft = 0;
   world.delayedCalls.clear();
   world.clock = Clock{};
   world.phase = FramePhase::Idle;

@@ -125,6 +125,10 @@ struct World {
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool routineGaps = false;
+  // End-of-frame waits begun since the end-of-frame pass last ran, and those it left waiting:
+  // with neither, that pass has nothing to resume and is skipped.
+  std::uint64_t endOfFrameWaitsMade = 0;
+  std::size_t endOfFrameWaitsLeft = 0;
   std::vector<DelayedCall> delayedCalls;
   std::uint64_t lastCallId = 0;
   int constructionDepth = 0;
