@@ -332,6 +332,7 @@ void Lifecycle::RunStarts() {
     if (!component || component->started_ || component->destroying_) continue;
     if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
     component->started_ = true;
+    ListHooks(*component);
     Call(*component, &Component::Start, "Start");
   }
   world.startPhaseRunning = false;
@@ -341,15 +342,31 @@ void Lifecycle::List(Component& component) {
   World& world = GetWorld();
   component.updateSlot_ = world.components.entries.size();
   world.components.entries.push_back(&component);
+  for (std::size_t& slot : component.hookSlots_) slot = static_cast<std::size_t>(-1);
+}
+
+void Lifecycle::ListHooks(Component& component) {
+  World& world = GetWorld();
   const auto known = world.skippedByClass.find(&typeid(component));
   const unsigned char skipped = known == world.skippedByClass.end() ? 0 : known->second;
+  const std::uint64_t order = component.startOrder_;
   for (std::size_t list = 0; list < kHookCount; ++list) {
-    if ((skipped & kSkipBits[list]) != 0) {
-      component.hookSlots_[list] = static_cast<std::size_t>(-1);
+    if ((skipped & kSkipBits[list]) != 0) continue;
+    World::ComponentList& hooks = world.hookLists[list];
+    if (order > hooks.lastOrder) {
+      hooks.lastOrder = order;
+      component.hookSlots_[list] = hooks.entries.size();
+      hooks.entries.push_back(&component);
       continue;
     }
-    component.hookSlots_[list] = world.hookLists[list].entries.size();
-    world.hookLists[list].entries.push_back(&component);
+    // Started after components made later than it: its place is further in.
+    std::size_t at = hooks.entries.size();
+    while (at > 0 && (hooks.entries[at - 1] == nullptr || hooks.entries[at - 1]->startOrder_ > order)) --at;
+    hooks.entries.insert(hooks.entries.begin() + static_cast<std::ptrdiff_t>(at), &component);
+    for (std::size_t i = at; i < hooks.entries.size(); ++i) {
+      if (Component* listed = hooks.entries[i]) listed->hookSlots_[list] = i;
+    }
+    if (hooks.firstGap != static_cast<std::size_t>(-1) && hooks.firstGap >= at) ++hooks.firstGap;
   }
 }
 

@@ -92,6 +92,7 @@ struct World {
     std::vector<Component*> entries;
     std::size_t firstGap = static_cast<std::size_t>(-1);
     std::size_t gaps = 0;
+    std::uint64_t lastOrder = 0;  // the latest start order ever listed (hook lists)
 
     void Leave(std::size_t slot) {
       entries[slot] = nullptr;
@@ -100,8 +101,9 @@ struct World {
     }
   };
   ComponentList components;  // every component but transforms
-  // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
-  // to keep the base's hook leave it. A pass walks only its own list.
+  // Per per-frame hook (Lifecycle::kHook*), the started components that may define it, in
+  // the order they were added; those found to keep the base's hook leave it. A pass walks
+  // only its own list.
   ComponentList hookLists[3];
   // Per class (by its type_info), the hooks found to be the base's (Lifecycle::kSkip* bits):
   // new components of the class stay out of those passes.
@@ -181,8 +183,11 @@ struct Lifecycle {
   static constexpr std::size_t kHookFixedUpdate = 2;
   static constexpr std::size_t kHookCount = 3;
   static constexpr unsigned char kSkipBits[kHookCount] = {kSkipUpdate, kSkipLateUpdate, kSkipFixedUpdate};
-  // Adds a new component to the creation-ordered list and to every hook list.
+  // Adds a new component to the creation-ordered list.
   static void List(Component& component);
+  // Adds a component that starts now to the hook lists its class may need, at its place in
+  // the order components were added.
+  static void ListHooks(Component& component);
   // Takes a component out of every list (its entries become nullptr until Compact).
   static void Unlist(Component& component);
   static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);

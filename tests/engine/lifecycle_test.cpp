@@ -87,6 +87,29 @@ TEST_F(LifecycleTest, ComponentsEnabledByAStartStartInCreationOrderThisFrameOrTh
   EXPECT_THAT(starts(), IsEmpty());
 }
 
+// A component that starts after ones made later still runs before them in every pass, also
+// with gaps in the lists from components destroyed on the way.
+TEST_F(LifecycleTest, AComponentThatStartsLateTakesItsPlaceInCreationOrder) {
+  auto object = SceneObject::Create("A");
+  auto early = object->AddComponent<Recorder>(log, "early");
+  early->SetEnabled(false);
+  auto gone = object->AddComponent<Recorder>(log, "gone");
+  object->AddComponent<Recorder>(log, "late");
+  Step();
+  Object::Destroy(gone.Get());
+  Step();
+  TakeLog();
+  early->SetEnabled(true);
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("early.OnEnable", "early.Start", "early.FixedUpdate", "late.FixedUpdate",
+                                     "early.Update", "late.Update", "early.LateUpdate", "late.LateUpdate"));
+  object->AddComponent<Recorder>(log, "new");
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("new.Awake", "new.OnEnable", "new.Start", "early.FixedUpdate", "late.FixedUpdate",
+                                     "new.FixedUpdate", "early.Update", "late.Update", "new.Update",
+                                     "early.LateUpdate", "late.LateUpdate", "new.LateUpdate"));
+}
+
 TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisabledComponentsSkipPasses) {
   auto object = SceneObject::Create("A");
   object->SetActive(false);
