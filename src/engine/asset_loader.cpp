@@ -95,14 +95,17 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     });
   }
 
-  void Complete(Request& request) {
+  // `known`: the entry of a single request, when the caller has just found it.
+  void Complete(Request& request, const AssetCatalog::Entry* known = nullptr) {
     auto& state = *request.state;
     if (state.released) return;
     std::vector<const AssetCatalog::Entry*> entries;
     std::string failure;
     try {
       const AssetCatalog& found = Catalog();
-      if (request.many) {
+      if (known) {
+        entries.push_back(known);
+      } else if (request.many) {
         entries = found.FindAll(request.kind, request.key);
       } else if (const auto* entry = found.Find(request.kind, request.key)) {
         entries.push_back(entry);
@@ -143,11 +146,13 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     state.ServeSubscribers(detail::HandleStateBase::Errors::Report);
   }
 
-  bool Loaded(const Request& request) {
+  // Whether every asset of the request is loaded; for a single request, `found` is its entry.
+  bool Loaded(const Request& request, const AssetCatalog::Entry*& found) {
+    found = nullptr;
     if (!catalog) return false;
     if (!request.many) {
-      const auto* entry = catalog->Find(request.kind, request.key);
-      return entry && Count(entry->kind, entry->address) > 0;
+      found = catalog->Find(request.kind, request.key);
+      return found && Count(found->kind, found->address) > 0;
     }
     const auto entries = catalog->FindAll(request.kind, request.key);
     if (entries.empty()) return false;
@@ -203,10 +208,11 @@ void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
   state->queue = impl_->queue;
   Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority,
                        kind == AssetKind::Scene ? sceneLoadFrames_ : 1};
+  const AssetCatalog::Entry* found = nullptr;
   if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
-      impl_->Loaded(request)) {
+      impl_->Loaded(request, found)) {
     request.state->completedAtOnce = true;
-    impl_->Complete(request);
+    impl_->Complete(request, found);
     return;
   }
   impl_->pending.push_back(std::move(request));
