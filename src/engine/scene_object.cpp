@@ -25,6 +25,8 @@ Ref<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
   object->poolSlot_ = world.objects.size();
   world.objects.push_back(std::move(owned));
   detail::Lifecycle::AddToScene(*object, scene);
+  // Room for the transform and the few components most objects get, in one allocation.
+  object->components_.reserve(4);
   if (kind == TransformKind::Rect) {
     object->Attach(std::make_unique<RectTransform>());
   } else {
