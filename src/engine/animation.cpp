@@ -4,18 +4,9 @@
 
 #include "base/text.h"
 #include "engine/console.h"
+#include "engine/live_list.h"
 
 namespace Engine {
-namespace {
-
-// The enabled animations. Advancing one touches nothing but its own states, so the order
-// of the list does not matter and an animation leaves it by swapping with the last.
-std::vector<Animation*>& Advancing() {
-  static std::vector<Animation*> list;
-  return list;
-}
-
-}  // namespace
 
 AnimationState::AnimationState(std::string name, std::shared_ptr<const AnimationClip> clip)
     : name_(std::move(name)), clip_(std::move(clip)) {}
@@ -185,30 +176,22 @@ void Animation::Advance(float deltaTime) {
   }
 }
 
-void Animation::AdvanceAll(float deltaTime) {
-  for (Animation* animation : Advancing()) animation->Advance(deltaTime);
+auto Animation::Advancing() -> detail::LiveList<Animation, &Animation::advancingSlot_>& {
+  static detail::LiveList<Animation, &Animation::advancingSlot_> list;
+  return list;
 }
 
-Animation::~Animation() { LeaveAdvancing(); }
+void Animation::AdvanceAll(float deltaTime) {
+  Advancing().ForEach([deltaTime](Animation& animation) { animation.Advance(deltaTime); });
+}
+
+Animation::~Animation() { Advancing().Remove(*this); }
 
 void Animation::OnEnable() {
-  if (advancingSlot_ == kNotAdvancing) {
-    advancingSlot_ = Advancing().size();
-    Advancing().push_back(this);
-  }
+  Advancing().Add(*this);
   if (playAutomatically && clip_ && !isPlaying()) Play();
 }
 
-void Animation::OnDisable() { LeaveAdvancing(); }
-
-void Animation::LeaveAdvancing() {
-  if (advancingSlot_ == kNotAdvancing) return;
-  auto& list = Advancing();
-  Animation* last = list.back();
-  list[advancingSlot_] = last;
-  last->advancingSlot_ = advancingSlot_;
-  list.pop_back();
-  advancingSlot_ = kNotAdvancing;
-}
+void Animation::OnDisable() { Advancing().Remove(*this); }
 
 }  // namespace Engine

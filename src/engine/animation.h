@@ -14,6 +14,7 @@
 
 #include "engine/asset_types.h"
 #include "engine/component.h"
+#include "engine/live_list.h"
 
 namespace Engine {
 
@@ -116,10 +117,9 @@ class Animation : public Component {
   const std::shared_ptr<AnimationState>* Find(const std::string& name, const char* action) const;
   static WrapMode ModeOf(const AnimationState& state);
   static void StopState(AnimationState& state);
-  void LeaveAdvancing();
-
-  static constexpr std::size_t kNotAdvancing = static_cast<std::size_t>(-1);
-  std::size_t advancingSlot_ = kNotAdvancing;  // place in the list the animation step walks
+  std::size_t advancingSlot_ = static_cast<std::size_t>(-1);  // place in Advancing()
+  // The enabled animations, which the animation step advances.
+  static detail::LiveList<Animation, &Animation::advancingSlot_>& Advancing();
 
   std::shared_ptr<const AnimationClip> clip_;
   WrapMode wrapMode_ = WrapMode::Default;
