@@ -39,6 +39,30 @@ void BM_EngineFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The same frame in a scene that also holds ten times as many components of a class without
+// per-frame hooks, most of them disabled (renderers, colliders, agents): once one of them has
+// met a pass, none of them is walked again, so the frame should cost what BM_EngineFrame does.
+class Plain : public Engine::Component {};
+
+void BM_EngineFrameAmongPlainComponents(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  long total = 0;
+  Engine::Runtime runtime;
+  Engine::Time::SetFixedDeltaTime(1000.0f);
+  for (int i = 0; i < count; ++i) {
+    auto object = Engine::SceneObject::Create("Unit");
+    object->AddComponent<Counter>(total);
+    for (int plain = 0; plain < 10; ++plain) {
+      auto component = object->AddComponent<Plain>();
+      if (i > 0 || plain > 0) component->SetEnabled(false);
+    }
+  }
+  runtime.Step();
+  for (auto _ : state) runtime.Step();
+  benchmark::DoNotOptimize(total);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 struct PlainBehaviour {
   virtual ~PlainBehaviour() = default;
   virtual void Update() = 0;
@@ -67,6 +91,7 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_EngineFrameAmongPlainComponents)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_PlainLoop)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -7,14 +7,6 @@
 #include "engine/live_list.h"
 
 namespace Engine {
-namespace {
-
-detail::LiveList<Animation>& Advancing() {
-  static detail::LiveList<Animation> list;
-  return list;
-}
-
-}  // namespace
 
 AnimationState::AnimationState(std::string name, std::shared_ptr<const AnimationClip> clip)
     : name_(std::move(name)), clip_(std::move(clip)) {}
@@ -184,9 +176,16 @@ void Animation::Advance(float deltaTime) {
   }
 }
 
+auto Animation::Advancing() -> detail::LiveList<Animation, &Animation::advancingSlot_>& {
+  static detail::LiveList<Animation, &Animation::advancingSlot_> list;
+  return list;
+}
+
 void Animation::AdvanceAll(float deltaTime) {
   Advancing().ForEach([deltaTime](Animation& animation) { animation.Advance(deltaTime); });
 }
+
+Animation::~Animation() { Advancing().Remove(*this); }
 
 void Animation::OnEnable() {
   Advancing().Add(*this);

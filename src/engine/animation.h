@@ -6,6 +6,7 @@
 // Nothing is drawn. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "engine/asset_types.h"
 #include "engine/component.h"
+#include "engine/live_list.h"
 
 namespace Engine {
 
@@ -102,6 +104,8 @@ class Animation : public Component {
   // The frame loop's animation step: every enabled Animation advances by `deltaTime`.
   static void AdvanceAll(float deltaTime);
 
+  ~Animation() override;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -113,6 +117,9 @@ class Animation : public Component {
   const std::shared_ptr<AnimationState>* Find(const std::string& name, const char* action) const;
   static WrapMode ModeOf(const AnimationState& state);
   static void StopState(AnimationState& state);
+  std::size_t advancingSlot_ = static_cast<std::size_t>(-1);  // place in Advancing()
+  // The enabled animations, which the animation step advances.
+  static detail::LiveList<Animation, &Animation::advancingSlot_>& Advancing();
 
   std::shared_ptr<const AnimationClip> clip_;
   WrapMode wrapMode_ = WrapMode::Default;

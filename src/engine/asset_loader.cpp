@@ -1,6 +1,7 @@
 #include "engine/asset_loader.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/ordered_map.h"
@@ -11,6 +12,27 @@
 #include "engine/scene_manager.h"
 
 namespace Engine {
+
+namespace {
+
+// Reference counts by kind and address, looked up by a view of the address so that a look-up
+// copies no string.
+using CountKey = std::pair<AssetKind, std::string>;
+using CountView = std::pair<AssetKind, std::string_view>;
+struct CountHash {
+  using is_transparent = void;
+  std::size_t operator()(const CountKey& key) const { return Korvel::TupleHash{}(key); }
+  std::size_t operator()(const CountView& key) const { return Korvel::TupleHash{}(key); }
+};
+struct CountEqual {
+  using is_transparent = void;
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const {
+    return a.first == b.first && std::string_view(a.second) == std::string_view(b.second);
+  }
+};
+
+}  // namespace
 
 struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   struct Request {
@@ -32,7 +54,7 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   std::shared_ptr<const AssetCatalog> catalog;
   std::vector<Request> pending;
   std::shared_ptr<detail::CompletionQueue> queue = std::make_shared<detail::CompletionQueue>();
-  std::unordered_map<std::pair<AssetKind, std::string>, int, Korvel::TupleHash> counts;
+  std::unordered_map<CountKey, int, CountHash, CountEqual> counts;
   std::vector<Instance> instances;
 
   const AssetCatalog& Catalog() {
@@ -43,15 +65,21 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     return *catalog;
   }
 
-  int Count(AssetKind kind, const std::string& address) const {
-    const auto found = counts.find({kind, address});
+  int Count(AssetKind kind, std::string_view address) const {
+    const auto found = counts.find(CountView{kind, address});
     return found == counts.end() ? 0 : found->second;
   }
 
-  void AddReference(AssetKind kind, const std::string& address) { ++counts[{kind, address}]; }
+  void AddReference(AssetKind kind, const std::string& address) {
+    if (const auto found = counts.find(CountView{kind, address}); found != counts.end()) {
+      ++found->second;
+    } else {
+      counts.emplace(CountKey{kind, address}, 1);
+    }
+  }
 
   bool RemoveReference(AssetKind kind, const std::string& address) {
-    const auto found = counts.find({kind, address});
+    const auto found = counts.find(CountView{kind, address});
     if (found == counts.end()) return false;
     if (--found->second == 0) counts.erase(found);
     return true;
@@ -67,14 +95,17 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     });
   }
 
-  void Complete(Request& request) {
+  // `known`: the entry of a single request, when the caller has just found it.
+  void Complete(Request& request, const AssetCatalog::Entry* known = nullptr) {
     auto& state = *request.state;
     if (state.released) return;
     std::vector<const AssetCatalog::Entry*> entries;
     std::string failure;
     try {
       const AssetCatalog& found = Catalog();
-      if (request.many) {
+      if (known) {
+        entries.push_back(known);
+      } else if (request.many) {
         entries = found.FindAll(request.kind, request.key);
       } else if (const auto* entry = found.Find(request.kind, request.key)) {
         entries.push_back(entry);
@@ -115,11 +146,15 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     state.ServeSubscribers(detail::HandleStateBase::Errors::Report);
   }
 
-  bool Loaded(const Request& request) {
+  // Whether every asset of the request is loaded; for a single request, `found` is its entry.
+  bool Loaded(const Request& request, const AssetCatalog::Entry*& found) {
+    found = nullptr;
     if (!catalog) return false;
-    const auto entries = request.many ? catalog->FindAll(request.kind, request.key)
-                                      : std::vector<const AssetCatalog::Entry*>{
-                                            catalog->Find(request.kind, request.key)};
+    if (!request.many) {
+      found = catalog->Find(request.kind, request.key);
+      return found && Count(found->kind, found->address) > 0;
+    }
+    const auto entries = catalog->FindAll(request.kind, request.key);
     if (entries.empty()) return false;
     return std::all_of(entries.begin(), entries.end(), [&](const auto* entry) {
       return entry && Count(entry->kind, entry->address) > 0;
@@ -173,10 +208,11 @@ void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
   state->queue = impl_->queue;
   Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority,
                        kind == AssetKind::Scene ? sceneLoadFrames_ : 1};
+  const AssetCatalog::Entry* found = nullptr;
   if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
-      impl_->Loaded(request)) {
+      impl_->Loaded(request, found)) {
     request.state->completedAtOnce = true;
-    impl_->Complete(request);
+    impl_->Complete(request, found);
     return;
   }
   impl_->pending.push_back(std::move(request));

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/layer_mask.h"
 #include "engine/physics.h"
 #include "engine/scene_object.h"
 
 namespace Engine {
 namespace {
 
-// The active colliders as a doubly linked list threaded through them, oldest first.
+// The active colliders as doubly linked lists threaded through them, oldest first: one of
+// them all, and one per layer, so a cast visits only the layers of its mask.
 struct ActiveColliders {
   Collider* first = nullptr;
   Collider* last = nullptr;
   std::size_t count = 0;
+  std::uint64_t joins = 0;
+  Collider* firstOnLayer[LayerMask::kLayerCount] = {};
+  Collider* lastOnLayer[LayerMask::kLayerCount] = {};
 };
 
 ActiveColliders& Registry() {
@@ -76,6 +81,19 @@ void Collider::OnEnable() { JoinActive(); }
 
 void Collider::OnDisable() { LeaveActive(); }
 
+const Collider* Collider::FirstOnLayer(int layer) {
+  return layer >= 0 && layer < LayerMask::kLayerCount ? Registry().firstOnLayer[layer] : nullptr;
+}
+
+void Collider::LayerChanged(const SceneObject& object) {
+  for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    auto* collider = dynamic_cast<Collider*>(&object.ComponentAt(i));
+    if (!collider || !collider->active_ || collider->listedLayer_ == object.Layer()) continue;
+    collider->LeaveLayer();
+    collider->JoinLayer(object.Layer());
+  }
+}
+
 void Collider::JoinActive() {
   if (active_) return;
   auto& colliders = Registry();
@@ -84,7 +102,9 @@ void Collider::JoinActive() {
   (colliders.last ? colliders.last->nextActive_ : colliders.first) = this;
   colliders.last = this;
   ++colliders.count;
+  sequence_ = ++colliders.joins;
   active_ = true;
+  JoinLayer(sceneObject().Layer());
 }
 
 void Collider::LeaveActive() {
@@ -95,7 +115,30 @@ void Collider::LeaveActive() {
   previousActive_ = nullptr;
   nextActive_ = nullptr;
   --colliders.count;
+  LeaveLayer();
   active_ = false;
+}
+
+// Inserts by sequence: at the end for a collider that has just become active, further in for
+// one whose object changed layer.
+void Collider::JoinLayer(int layer) {
+  auto& colliders = Registry();
+  listedLayer_ = layer;
+  Collider* before = colliders.lastOnLayer[layer];
+  while (before && before->sequence_ > sequence_) before = before->previousOnLayer_;
+  Collider*& next = before ? before->nextOnLayer_ : colliders.firstOnLayer[layer];
+  previousOnLayer_ = before;
+  nextOnLayer_ = next;
+  (next ? next->previousOnLayer_ : colliders.lastOnLayer[layer]) = this;
+  next = this;
+}
+
+void Collider::LeaveLayer() {
+  auto& colliders = Registry();
+  (previousOnLayer_ ? previousOnLayer_->nextOnLayer_ : colliders.firstOnLayer[listedLayer_]) = nextOnLayer_;
+  (nextOnLayer_ ? nextOnLayer_->previousOnLayer_ : colliders.lastOnLayer[listedLayer_]) = previousOnLayer_;
+  previousOnLayer_ = nullptr;
+  nextOnLayer_ = nullptr;
 }
 
 std::optional<Collider::Intersection> BoxCollider::Intersect(const Ray& ray,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
@@ -64,6 +65,15 @@ class Collider : public Component {
   };
   static ActiveList Active();
 
+  // The active colliders on one layer, in the order they became active, each with its place
+  // in that order (`Sequence`), so a cast over several layers can keep the ties of the whole
+  // list. Walk with NextOnLayer.
+  static const Collider* FirstOnLayer(int layer);
+  const Collider* NextOnLayer() const { return nextOnLayer_; }
+  std::uint64_t Sequence() const { return sequence_; }
+  // Moves the active colliders of `object` to the list of its layer, which has just changed.
+  static void LayerChanged(const SceneObject& object);
+
   ~Collider() override;
 
  protected:
@@ -73,10 +83,17 @@ class Collider : public Component {
  private:
   void JoinActive();
   void LeaveActive();
+  void JoinLayer(int layer);
+  void LeaveLayer();
 
-  // Links of the active list; both null and `active_` false while not in it.
+  // Links of the active list and of its layer's list; null and `active_` false while not in
+  // them.
   Collider* previousActive_ = nullptr;
   Collider* nextActive_ = nullptr;
+  Collider* previousOnLayer_ = nullptr;
+  Collider* nextOnLayer_ = nullptr;
+  std::uint64_t sequence_ = 0;  // grows with every join of the active list
+  int listedLayer_ = 0;
   bool active_ = false;
 };
 

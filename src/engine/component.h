@@ -109,9 +109,10 @@ class Component : public Object {
   virtual void OnEnable() {}
   virtual void Start() {}
   // The per-frame hooks do nothing here. A component whose class does not override one is
-  // left out of that hook's pass from its first call on, so that a scene of many plain
-  // components (renderers, colliders, cells) costs a frame only what its active code costs.
-  // An override must not call these base versions.
+  // left out of that hook's pass from its first call on, and so is every later component of
+  // that class from the start, so that a scene of many plain components (renderers,
+  // colliders, cells) costs a frame only what its active code costs. An override must not
+  // call these base versions.
   virtual void Update();
   virtual void LateUpdate();
   virtual void FixedUpdate();
@@ -126,12 +127,14 @@ class Component : public Object {
 
  private:
   friend class SceneObject;
+  friend class Transform;
   friend struct detail::Lifecycle;
   friend struct detail::RoutineState;
 
   SceneObject* owner_ = nullptr;
   std::size_t updateSlot_ = 0;  // position in the engine's creation-ordered list
   std::size_t hookSlots_[3] = {};  // positions in the engine's per-hook lists
+  std::uint64_t startOrder_ = 0;   // place in the order Start runs in; 0 for transforms
   int running_ = 0;             // open RunningScopes
   int routines_ = 0;            // started routines not yet ended, so most stop no search
   bool enabled_ = true;
@@ -139,6 +142,7 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool started_ = false;
   bool destroying_ = false;
+  bool isTransform_ = false;  // set by Transform: the same as a cast to it, at no search
   // The per-frame hooks this component's class leaves as the base's (kSkip* bits).
   unsigned char skippedHooks_ = 0;
 };

@@ -1,6 +1,7 @@
 // The lifecycle rules and frame phases that act on the world's objects.
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 #include "base/text.h"
 #include "engine/animator.h"
@@ -41,6 +42,9 @@ bool WaitIsOver(const RoutineWait& wait, bool endOfFrame, const Clock& clock) {
   }
   return false;
 }
+
+// Orders a heap of start entries with the earliest on top.
+bool LaterStart(const World::StartEntry& a, const World::StartEntry& b) { return a.order > b.order; }
 
 }  // namespace
 
@@ -132,7 +136,16 @@ void Lifecycle::Refresh(Component& component) {
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
   if (wanted && !component.enableCalled_) {
     component.enableCalled_ = true;
-    ++world.enables;
+    if (!component.started_ && component.startOrder_ != 0) {
+      World::StartEntry entry{component.startOrder_, Ref<Component>(&component)};
+      // The start phase now running has yet to reach this component: it starts in this one.
+      if (world.startPhaseRunning && entry.order > world.startAt && entry.order <= world.startEnd) {
+        world.startHeap.push_back(entry);
+        std::push_heap(world.startHeap.begin(), world.startHeap.end(), LaterStart);
+      } else {
+        world.startReady.push_back(entry);
+      }
+    }
     Call(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
@@ -203,7 +216,13 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
     if (root.destroying_) return;
   }
   World& world = GetWorld();
+  // A list kept from an earlier destruction; hooks below may destroy more objects at once,
+  // and those take lists of their own.
   std::vector<SceneObject*> tree;
+  if (!world.treeSpares.empty()) {
+    tree = std::move(world.treeSpares.back());
+    world.treeSpares.pop_back();
+  }
   CollectTree(root, tree);
   for (SceneObject* object : tree) {
     object->destroying_ = true;
@@ -255,12 +274,14 @@ void Lifecycle::DestroyObjectNow(SceneObject& root) {
       owned.reset();
     }
   }
+  tree.clear();
+  world.treeSpares.push_back(std::move(tree));
 }
 
 void Lifecycle::DestroyComponentNow(Component& component) {
   if (component.destroying_) return;
   SceneObject& object = *component.owner_;
-  if (dynamic_cast<Transform*>(&component) && !object.destroying_) {
+  if (component.isTransform_ && !object.destroying_) {
     Console::Error(Korvel::Format(
         "The transform of '{0}' cannot be destroyed on its own; destroy the scene object instead",
         object.Name()));
@@ -286,35 +307,66 @@ void Lifecycle::DestroyComponentNow(Component& component) {
   }
 }
 
+void Lifecycle::AddToStartOrder(Component& component) {
+  component.startOrder_ = ++GetWorld().startOrders;
+}
+
 void Lifecycle::RunStarts() {
   World& world = GetWorld();
   world.phase = FramePhase::Start;
-  // A waiting component can start only after an OnEnable; with none since the last look,
-  // the waiting ones are still inactive, disabled or gone.
-  if (world.enablesSeen == world.enables) return;
-  const std::uint64_t enables = world.enables;
-  const std::size_t count = world.pendingStart.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* component = world.pendingStart[i].Get();
+  if (world.startReady.empty()) return;
+  // Components that an OnEnable in a Start makes ready wait for the next frame, unless this
+  // phase has still to reach them; those made during the phase wait too.
+  std::vector<World::StartEntry>& heap = world.startHeap;
+  heap.swap(world.startReady);
+  std::make_heap(heap.begin(), heap.end(), LaterStart);
+  world.startEnd = world.startOrders;
+  world.startAt = 0;
+  world.startPhaseRunning = true;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), LaterStart);
+    const World::StartEntry entry = heap.back();
+    heap.pop_back();
+    world.startAt = entry.order;
+    Component* component = entry.component.Get();
     if (!component || component->started_ || component->destroying_) continue;
     if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
     component->started_ = true;
+    ListHooks(*component);
     Call(*component, &Component::Start, "Start");
   }
-  std::erase_if(world.pendingStart, [](const Ref<Component>& ref) {
-    const Component* component = ref.Get();
-    return !component || component->started_;
-  });
-  world.enablesSeen = enables;
+  world.startPhaseRunning = false;
 }
 
 void Lifecycle::List(Component& component) {
   World& world = GetWorld();
   component.updateSlot_ = world.components.entries.size();
   world.components.entries.push_back(&component);
+  for (std::size_t& slot : component.hookSlots_) slot = static_cast<std::size_t>(-1);
+}
+
+void Lifecycle::ListHooks(Component& component) {
+  World& world = GetWorld();
+  const auto known = world.skippedByClass.find(&typeid(component));
+  const unsigned char skipped = known == world.skippedByClass.end() ? 0 : known->second;
+  const std::uint64_t order = component.startOrder_;
   for (std::size_t list = 0; list < kHookCount; ++list) {
-    component.hookSlots_[list] = world.hookLists[list].entries.size();
-    world.hookLists[list].entries.push_back(&component);
+    if ((skipped & kSkipBits[list]) != 0) continue;
+    World::ComponentList& hooks = world.hookLists[list];
+    if (order > hooks.lastOrder) {
+      hooks.lastOrder = order;
+      component.hookSlots_[list] = hooks.entries.size();
+      hooks.entries.push_back(&component);
+      continue;
+    }
+    // Started after components made later than it: its place is further in.
+    std::size_t at = hooks.entries.size();
+    while (at > 0 && (hooks.entries[at - 1] == nullptr || hooks.entries[at - 1]->startOrder_ > order)) --at;
+    hooks.entries.insert(hooks.entries.begin() + static_cast<std::ptrdiff_t>(at), &component);
+    for (std::size_t i = at; i < hooks.entries.size(); ++i) {
+      if (Component* listed = hooks.entries[i]) listed->hookSlots_[list] = i;
+    }
+    if (hooks.firstGap != static_cast<std::size_t>(-1) && hooks.firstGap >= at) ++hooks.firstGap;
   }
 }
 
@@ -324,17 +376,30 @@ void LeaveList(World::ComponentList& list, std::size_t slot, const Component& co
   if (slot < list.entries.size() && list.entries[slot] == &component) list.Leave(slot);
 }
 
-// Closes the gaps from the first one on; `slotOf` gives a component's slot field.
+// Closes the gaps from the first one on, once they are an eighth of the list (or the list's
+// tail, which costs nothing to drop); `slotOf` gives a component's slot field.
 template <typename SlotOf>
 void CloseGaps(World::ComponentList& list, SlotOf slotOf) {
   if (list.firstGap >= list.entries.size()) {
     list.firstGap = static_cast<std::size_t>(-1);
+    list.gaps = 0;
     return;
   }
+  const std::size_t tail = list.entries.size() - list.firstGap;
+  if (list.gaps < tail && list.gaps * 8 < list.entries.size()) return;
   const auto first = list.entries.begin() + static_cast<std::ptrdiff_t>(list.firstGap);
   list.entries.erase(std::remove(first, list.entries.end(), nullptr), list.entries.end());
   for (std::size_t i = list.firstGap; i < list.entries.size(); ++i) slotOf(*list.entries[i]) = i;
   list.firstGap = static_cast<std::size_t>(-1);
+  list.gaps = 0;
+}
+
+// Takes every component of exactly that class out of a hook list: the class keeps the base's
+// hook, so those that have not yet met the pass (disabled ones, say) need not either.
+void LeaveAllOfClass(World::ComponentList& list, const std::type_info& type) {
+  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+    if (const Component* component = list.entries[i]; component && typeid(*component) == type) list.Leave(i);
+  }
 }
 
 }  // namespace
@@ -359,7 +424,14 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
     Call(*component, hook, hookName);
     // The base's hook marks the class as having none: later passes leave it out. An entry
     // still holding the component shows that it outlived its hook.
-    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) hooks.Leave(i);
+    if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
+      hooks.Leave(i);
+      unsigned char& known = GetWorld().skippedByClass[&typeid(*component)];
+      if ((known & skipBit) == 0) {
+        known |= skipBit;
+        LeaveAllOfClass(hooks, typeid(*component));
+      }
+    }
   }
 }
 
@@ -425,9 +497,18 @@ void Lifecycle::Resume(RoutineState& state, Routine::Handle innermost) {
 void Lifecycle::RunRoutines(bool endOfFrame) {
   World& world = GetWorld();
   world.phase = endOfFrame ? FramePhase::EndOfFrame : FramePhase::Routines;
+  if (endOfFrame) {
+    // Only end-of-frame waits end here; the other checks of the walk (an owner gone) are
+    // made at once by the owner's destruction and again by the next routine pass.
+    if (world.endOfFrameWaitsMade == 0 && world.endOfFrameWaitsLeft == 0) return;
+    world.endOfFrameWaitsMade = 0;
+    world.endOfFrameWaitsLeft = 0;
+  }
   const std::size_t count = world.routines.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::shared_ptr<RoutineState> state = world.routines[i];
+    // Only Compact and a world reset take states out of the list; a routine that runs holds
+    // its own state below.
+    RoutineState* state = world.routines[i].get();
     if (state->ended) continue;
     const Component* owner = state->owner.Get();
     if (!owner || owner->destroying_) {
@@ -444,9 +525,13 @@ void Lifecycle::RunRoutines(bool endOfFrame) {
       state->End(RoutineStatus::Failed);
       continue;
     }
-    if (!over) continue;
+    if (!over) {
+      if (endOfFrame && innermost.promise().wait.kind == RoutineWait::Kind::EndOfFrame) ++world.endOfFrameWaitsLeft;
+      continue;
+    }
     innermost.promise().wait = {};
-    Resume(*state, innermost);
+    const std::shared_ptr<RoutineState> running = world.routines[i];
+    Resume(*running, innermost);
   }
 }
 
@@ -454,13 +539,20 @@ void Lifecycle::RunDestruction() {
   World& world = GetWorld();
   world.phase = FramePhase::Destruction;
   // Destruction hooks may destroy more; a bound keeps a hook that always does from hanging.
+  std::vector<PendingDestroy> due = std::move(world.destructionSpare);
   for (int round = 0; round < 64; ++round) {
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (const auto& pending : world.pendingDestroy) {
-      (pending.due <= world.clock.scaledTime + kTimeEpsilon ? due : later).push_back(pending);
+    // The due ones move out in order; the later ones close up in order.
+    due.clear();
+    auto& pendingList = world.pendingDestroy;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pendingList.size(); ++i) {
+      if (pendingList[i].due <= world.clock.scaledTime + kTimeEpsilon) {
+        due.push_back(pendingList[i]);
+      } else {
+        pendingList[kept++] = pendingList[i];
+      }
     }
-    world.pendingDestroy = std::move(later);
+    pendingList.resize(kept);
     if (due.empty()) break;
     for (const auto& pending : due) {
       if (Object* object = ObjectTable::Resolve(pending.handle)) {
@@ -469,6 +561,8 @@ void Lifecycle::RunDestruction() {
       }
     }
   }
+  due.clear();
+  world.destructionSpare = std::move(due);
 }
 
 void Lifecycle::RunFrame(float deltaTime) {
@@ -559,11 +653,15 @@ void Lifecycle::ResetWorld() {
   world.survivors = nullptr;
   world.components = {};
   for (World::ComponentList& hooks : world.hookLists) hooks = {};
-  world.pendingStart.clear();
-  world.enables = world.enablesSeen = 0;
+  world.startReady.clear();
+  world.startHeap.clear();
+  world.startPhaseRunning = false;
+  world.startOrders = 0;
   world.pendingDestroy.clear();
   world.routines.clear();
   world.routineGaps = false;
+  world.endOfFrameWaitsMade = 0;
+  world.endOfFrameWaitsLeft = 0;
   world.delayedCalls.clear();
   world.clock = Clock{};
   world.phase = FramePhase::Idle;

@@ -1,39 +1,43 @@
-// Engine-internal: the components of one kind that the frame loop advances, in the order they
-// were enabled. Entries are Refs, so a component destroyed without leaving the list is simply
-// skipped; removed and dead entries are compacted on the next pass. Not for use outside
-// src/engine. Main thread only.
+// Engine-internal: the enabled components of one kind that the animation step advances, where
+// advancing one touches nothing but itself, so the order of the list does not matter. Each
+// item keeps its place in the list in the member `Slot` (kOut while not in it); leaving
+// swaps the last item into that place, so joining and leaving take constant time. An item
+// must leave before it is destroyed. Not for use outside src/engine. Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include "engine/ref.h"
-
 namespace Engine::detail {
 
-template <typename T>
+template <typename T, std::size_t T::*Slot>
 class LiveList {
  public:
-  void Add(T& item) { items_.emplace_back(&item); }
-  void Remove(const T& item) {
-    for (auto& entry : items_) {
-      if (entry.Handle() == item.Handle()) entry.Reset();
-    }
+  static constexpr std::size_t kOut = static_cast<std::size_t>(-1);
+
+  void Add(T& item) {
+    if (item.*Slot != kOut) return;
+    item.*Slot = items_.size();
+    items_.push_back(&item);
+  }
+  void Remove(T& item) {
+    const std::size_t slot = item.*Slot;
+    if (slot == kOut) return;
+    T* last = items_.back();
+    items_[slot] = last;
+    last->*Slot = slot;
+    items_.pop_back();
+    item.*Slot = kOut;
   }
 
-  // Calls `visit` on every live entry added before the pass began; entries added during the
-  // pass wait for the next one.
+  // Calls `visit` on every item; `visit` must not add or remove any.
   template <typename Visit>
-  void ForEach(Visit visit) {
-    const std::size_t count = items_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (T* item = items_[i].Get()) visit(*item);
-    }
-    std::erase_if(items_, [](const Ref<T>& entry) { return !entry; });
+  void ForEach(Visit visit) const {
+    for (T* item : items_) visit(*item);
   }
 
  private:
-  std::vector<Ref<T>> items_;
+  std::vector<T*> items_;
 };
 
 }  // namespace Engine::detail

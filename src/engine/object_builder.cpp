@@ -2,29 +2,67 @@
 
 #include <stdexcept>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/component_registry.h"
+#include "engine/world.h"
 
 namespace Engine {
 namespace {
+
+// The lists a build fills, kept between builds so that a build allocates only what the
+// objects themselves need. A build inside a build takes a set of its own.
+struct BuildLists {
+  std::vector<std::pair<const ObjectNode*, Ref<SceneObject>>> built;  // in build order
+  std::vector<std::pair<const ComponentNode*, Ref<Component>>> components;
+};
+
+class BorrowedLists {
+ public:
+  BorrowedLists() {
+    if (Spare().empty()) {
+      lists_ = std::make_unique<BuildLists>();
+    } else {
+      lists_ = std::move(Spare().back());
+      Spare().pop_back();
+    }
+  }
+  ~BorrowedLists() {
+    lists_->built.clear();
+    lists_->components.clear();
+    Spare().push_back(std::move(lists_));
+  }
+  BorrowedLists(const BorrowedLists&) = delete;
+  BorrowedLists& operator=(const BorrowedLists&) = delete;
+
+  BuildLists& operator*() const { return *lists_; }
+
+ private:
+  static std::vector<std::unique_ptr<BuildLists>>& Spare() {
+    static std::vector<std::unique_ptr<BuildLists>> spare;
+    return spare;
+  }
+  std::unique_ptr<BuildLists> lists_;
+};
 
 // Builds one tree (or a scene's roots): objects first, then the fields.
 class TreeBuilder final : public FieldResolver {
  public:
   // `find` maps an authored path to the node it names in the source.
   explicit TreeBuilder(std::function<const ObjectNode*(const std::string&)> find)
-      : find_(std::move(find)) {}
+      : find_(std::move(find)), built_((*lists_).built), components_((*lists_).components) {}
 
   SceneObject& Build(const ObjectNode& node, Transform* parent) {
     const Ref<SceneObject> made = SceneObject::Create(node.name);
     SceneObject& object = *made;
-    built_.emplace(&node, made);
+    built_.emplace_back(&node, made);
     if (parent) object.transform().SetParent(parent, false);
     object.SetLayer(node.layer);
     object.SetTag(node.tag);
+    detail::Lifecycle::ReserveComponents(object, node.components.size());
     for (const ComponentNode& authored : node.components) {
       Component& component = authored.type->AddTo(object);
       if (!authored.enabled) component.SetEnabled(false);
@@ -65,8 +103,20 @@ class TreeBuilder final : public FieldResolver {
   SceneObject* ResolveObject(const ObjectReference& reference) override {
     const ObjectNode* node = find_(reference.path);
     if (!node) return nullptr;
-    const auto found = built_.find(node);
-    return found == built_.end() ? nullptr : found->second.Get();
+    // Most trees are small; a large one (a scene) gets an index on the first reference.
+    constexpr std::size_t kIndexFrom = 32;
+    if (built_.size() < kIndexFrom) {
+      for (const auto& [builtNode, object] : built_) {
+        if (builtNode == node) return object.Get();
+      }
+      return nullptr;
+    }
+    if (index_.size() != built_.size()) {
+      index_.clear();
+      for (std::size_t i = 0; i < built_.size(); ++i) index_.emplace(built_[i].first, i);
+    }
+    const auto found = index_.find(node);
+    return found == index_.end() ? nullptr : built_[found->second].second.Get();
   }
 
   std::shared_ptr<const void> ResolveAsset(const AssetReference& reference) override {
@@ -75,8 +125,10 @@ class TreeBuilder final : public FieldResolver {
 
  private:
   std::function<const ObjectNode*(const std::string&)> find_;
-  std::unordered_map<const ObjectNode*, Ref<SceneObject>> built_;
-  std::vector<std::pair<const ComponentNode*, Ref<Component>>> components_;
+  BorrowedLists lists_;
+  std::vector<std::pair<const ObjectNode*, Ref<SceneObject>>>& built_;
+  std::vector<std::pair<const ComponentNode*, Ref<Component>>>& components_;
+  std::unordered_map<const ObjectNode*, std::size_t> index_;
 };
 
 }  // namespace

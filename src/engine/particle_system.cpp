@@ -6,14 +6,6 @@
 #include "engine/live_list.h"
 
 namespace Engine {
-namespace {
-
-detail::LiveList<ParticleSystem>& Advancing() {
-  static detail::LiveList<ParticleSystem> list;
-  return list;
-}
-
-}  // namespace
 
 void ParticleSystem::ForSelfAndChildren(bool withChildren,
                                         const std::function<void(ParticleSystem&)>& act) {
@@ -88,6 +80,13 @@ void ParticleSystem::Advance(float deltaTime) {
   particleTime_ = startLifetime;
   if (!loop && elapsed_ >= startDelay + duration) emitting_ = false;
 }
+
+auto ParticleSystem::Advancing() -> detail::LiveList<ParticleSystem, &ParticleSystem::advancingSlot_>& {
+  static detail::LiveList<ParticleSystem, &ParticleSystem::advancingSlot_> list;
+  return list;
+}
+
+ParticleSystem::~ParticleSystem() { Advancing().Remove(*this); }
 
 void ParticleSystem::AdvanceAll(float deltaTime) {
   Advancing().ForEach([deltaTime](ParticleSystem& system) { system.Advance(deltaTime); });

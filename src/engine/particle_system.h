@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/component.h"
+#include "engine/live_list.h"
 
 namespace Engine {
 
@@ -55,6 +56,8 @@ class ParticleSystem : public Component {
   // The frame loop's animation step: every enabled system advances by `deltaTime`.
   static void AdvanceAll(float deltaTime);
 
+  ~ParticleSystem() override;
+
  protected:
   void OnEnable() override;
   void OnDisable() override;
@@ -63,6 +66,9 @@ class ParticleSystem : public Component {
   void Advance(float deltaTime);
   // Calls `act` on this system and, when asked, on every active system below it.
   void ForSelfAndChildren(bool withChildren, const std::function<void(ParticleSystem&)>& act);
+  std::size_t advancingSlot_ = static_cast<std::size_t>(-1);  // place in Advancing()
+  // The enabled systems, which the animation step advances.
+  static detail::LiveList<ParticleSystem, &ParticleSystem::advancingSlot_>& Advancing();
 
   bool playing_ = false;
   bool paused_ = false;

@@ -6,9 +6,10 @@ namespace Engine {
 namespace detail {
 
 RoutineWait MakeWait(RoutineWait::Kind kind, double seconds, std::function<bool()> condition) {
-  const World& world = GetWorld();
+  World& world = GetWorld();
   RoutineWait wait;
   wait.kind = kind;
+  if (kind == RoutineWait::Kind::EndOfFrame) ++world.endOfFrameWaitsMade;
   wait.frame = world.clock.frameCount;
   wait.beganAtEndOfFrame = world.phase == FramePhase::EndOfFrame;
   if (kind == RoutineWait::Kind::ScaledSeconds) wait.until = world.clock.scaledTime + seconds;

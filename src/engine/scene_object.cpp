@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "engine/box_collider.h"
 #include "engine/rect_transform.h"
 #include "engine/scene_manager.h"
 #include "engine/world.h"
@@ -24,6 +25,8 @@ Ref<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
   object->poolSlot_ = world.objects.size();
   world.objects.push_back(std::move(owned));
   detail::Lifecycle::AddToScene(*object, scene);
+  // Room for the transform and the few components most objects get, in one allocation.
+  object->components_.reserve(4);
   if (kind == TransformKind::Rect) {
     object->Attach(std::make_unique<RectTransform>());
   } else {
@@ -35,7 +38,8 @@ Ref<SceneObject> SceneObject::Create(std::string name, TransformKind kind) {
 Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   if (!component || destroying_) return {};
   auto& world = detail::GetWorld();
-  if (auto* incoming = dynamic_cast<Transform*>(component.get())) {
+  if (component->isTransform_) {
+    auto* incoming = static_cast<Transform*>(component.get());
     if (!transform_) {
       transform_ = incoming;
     } else if (dynamic_cast<RectTransform*>(incoming) && !dynamic_cast<RectTransform*>(transform_)) {
@@ -60,9 +64,9 @@ Ref<Component> SceneObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   // Transforms have no per-frame hooks; keeping them out of the pass list halves a frame's
   // walk over a typical scene.
-  if (!dynamic_cast<Transform*>(added)) {
+  if (!added->isTransform_) {
     detail::Lifecycle::List(*added);
-    world.pendingStart.emplace_back(added);
+    detail::Lifecycle::AddToStartOrder(*added);
   }
   const Ref<Component> result(added);
   detail::Lifecycle::Refresh(*added);
@@ -83,7 +87,9 @@ void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
     throw std::out_of_range(Korvel::Format("layer {0} is outside 0-31", layer));
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  Collider::LayerChanged(*this);
 }
 
 void SceneObject::SetLayerRecursively(int layer) {
@@ -162,11 +168,14 @@ ConstructionScope::~ConstructionScope() {
   auto& world = detail::GetWorld();
   if (--world.constructionDepth > 0) return;
   while (!world.constructionQueue.empty()) {
-    auto queue = std::move(world.constructionQueue);
-    world.constructionQueue.clear();
+    // The two lists trade places, so neither is allocated again for the next scope.
+    auto queue = std::move(world.constructionSpare);
+    queue.swap(world.constructionQueue);
     for (const auto& ref : queue) {
       if (Component* component = ref.Get()) detail::Lifecycle::Refresh(*component);
     }
+    queue.clear();
+    if (queue.capacity() > world.constructionSpare.capacity()) world.constructionSpare = std::move(queue);
   }
 }
 

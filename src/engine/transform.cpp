@@ -1,7 +1,9 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "base/text.h"
@@ -21,17 +23,31 @@ Vector3 DivideScale(Vector3 value, Vector3 by) {
 // sum or a copy with the very same result (the zero products they add change nothing), as
 // long as no negative zero is involved, whose sign those products could flip; such values
 // take the general way.
-bool Unrotated(Quaternion q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
-bool UnitScale(Vector3 scale) { return scale.x == 1 && scale.y == 1 && scale.z == 1; }
-bool NegativeZero(float value) { return value == 0 && std::signbit(value); }
-bool HasNegativeZero(Vector3 v) { return NegativeZero(v.x) || NegativeZero(v.y) || NegativeZero(v.z); }
+// These checks read the bits, without branches: a float is ±0 when all but its sign bit are 0,
+// -0 when only its sign bit is set, and 1 at exactly one pattern.
+std::uint32_t BitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+constexpr std::uint32_t kSignBit = 0x80000000u;
+constexpr std::uint32_t kOneBits = 0x3f800000u;
+bool Unrotated(Quaternion q) {
+  return (((BitsOf(q.x) | BitsOf(q.y) | BitsOf(q.z)) & ~kSignBit) == 0) & (BitsOf(q.w) == kOneBits);
+}
+bool UnitScale(Vector3 scale) {
+  return (BitsOf(scale.x) == kOneBits) & (BitsOf(scale.y) == kOneBits) & (BitsOf(scale.z) == kOneBits);
+}
+bool NegativeZero(float value) { return BitsOf(value) == kSignBit; }
+bool HasNegativeZero(Vector3 v) { return NegativeZero(v.x) | NegativeZero(v.y) | NegativeZero(v.z); }
 bool HasNegativeZero(Quaternion q) {
-  return NegativeZero(q.x) || NegativeZero(q.y) || NegativeZero(q.z) || NegativeZero(q.w);
+  return NegativeZero(q.x) | NegativeZero(q.y) | NegativeZero(q.z) | NegativeZero(q.w);
 }
 
 // `parent` * `local`, for a parent rotation and a local one.
 Quaternion Compose(Quaternion parent, Quaternion local) {
   return Unrotated(parent) && !HasNegativeZero(local) ? local : parent * local;
+}
+
+// The same, for a local rotation whose negative zeros are known.
+Quaternion Compose(Quaternion parent, Quaternion local, bool localHasNegativeZero) {
+  return Unrotated(parent) && !localHasNegativeZero ? local : parent * local;
 }
 
 }  // namespace
@@ -73,6 +89,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
     localScale_ = parent_ ? DivideScale(worldScale, parent_->LossyScale()) : worldScale;
+    placementNoted_ = false;
   }
   detail::Lifecycle::RefreshTree(object);
 }
@@ -184,15 +201,34 @@ Vector3 Transform::Position() const {
 
 void Transform::SetPosition(Vector3 position) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+  placementNoted_ = false;
 }
 
 Quaternion Transform::Rotation() const {
-  return parent_ ? Compose(parent_->Rotation(), localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  NotePlacementIfChanged();
+  return Compose(parent_->Rotation(), localRotation_, rotationHasNegativeZero_);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  const Quaternion local = parent_ ? Compose(Quaternion::Inverse(parent_->Rotation()), rotation) : rotation;
+  Quaternion local = rotation;
+  if (parent_) {
+    // The inverse of an unrotated parent is unrotated too (its norm is exactly 1), so the
+    // composition would return `rotation` itself; the inverse is needed only otherwise.
+    const Quaternion parentRotation = parent_->Rotation();
+    if (!Unrotated(parentRotation) || HasNegativeZero(rotation)) {
+      local = Compose(Quaternion::Inverse(parentRotation), rotation);
+    }
+  }
   localRotation_ = Quaternion::Normalize(local);
+  placementNoted_ = false;
+}
+
+void Transform::NotePlacement() const {
+  placementNoted_ = true;
+  unrotatedUnitScale_ = Unrotated(localRotation_) && UnitScale(localScale_);
+  plainPoint_ = unrotatedUnitScale_ && !HasNegativeZero(localPosition_);
+  rotationHasNegativeZero_ = HasNegativeZero(localRotation_);
 }
 
 Vector3 Transform::LossyScale() const {
@@ -200,16 +236,17 @@ Vector3 Transform::LossyScale() const {
 }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
-  const bool plain = Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(localPosition_);
+  NotePlacementIfChanged();
   const Vector3 inParent =
-      plain ? localPosition_ + point : localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
+      plainPoint_ ? localPosition_ + point : localPosition_ + localRotation_ * Vector3::Scale(localScale_, point);
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   const Vector3 inParent = parent_ ? parent_->InverseTransformPoint(point) : point;
   const Vector3 offset = inParent - localPosition_;
-  if (Unrotated(localRotation_) && UnitScale(localScale_) && !HasNegativeZero(offset)) return offset;
+  NotePlacementIfChanged();
+  if (unrotatedUnitScale_ && !HasNegativeZero(offset)) return offset;
   return DivideScale(Quaternion::Inverse(localRotation_) * offset, localScale_);
 }
 
@@ -234,6 +271,7 @@ void Transform::TakeOver(Transform& previous) {
   previous.children_.clear();
   previous.parent_ = nullptr;
   childSlot_ = previous.childSlot_;
+  placementNoted_ = false;
   if (parent_) parent_->children_[childSlot_] = this;
   for (Transform* child : children_) child->parent_ = this;
 }

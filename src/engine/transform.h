@@ -16,6 +16,8 @@ namespace Engine {
 
 class Transform : public Component {
  public:
+  Transform() { isTransform_ = true; }
+
   Transform* Parent() const { return parent_; }
   // Moves this object under `parent` (nullptr: a root of its scene) as the last child. With
   // `worldPositionStays` the world position, rotation and scale are kept; otherwise the local
@@ -43,13 +45,25 @@ class Transform : public Component {
   bool IsChildOf(const Transform& ancestor) const;
 
   Vector3 LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 position) { localPosition_ = position; }
+  void SetLocalPosition(Vector3 position) {
+    localPosition_ = position;
+    placementNoted_ = false;
+  }
   Quaternion LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion rotation) { localRotation_ = Quaternion::Normalize(rotation); }
+  void SetLocalRotation(Quaternion rotation) {
+    localRotation_ = Quaternion::Normalize(rotation);
+    placementNoted_ = false;
+  }
   Vector3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vector3 scale) { localScale_ = scale; }
+  void SetLocalScale(Vector3 scale) {
+    localScale_ = scale;
+    placementNoted_ = false;
+  }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalEulerAngles(Vector3 degrees) { localRotation_ = Quaternion::Euler(degrees); }
+  void SetLocalEulerAngles(Vector3 degrees) {
+    localRotation_ = Quaternion::Euler(degrees);
+    placementNoted_ = false;
+  }
 
   Vector3 Position() const;
   void SetPosition(Vector3 position);
@@ -92,6 +106,13 @@ class Transform : public Component {
   void AddChild(Transform& child);
   void RemoveChild(Transform& child);
   void CloseGaps() const;
+  // Notes which shortcuts of the transform formulas the local values allow. Every write of
+  // them clears placementNoted_; the formulas note them again when they need them, which
+  // happens mostly for parents, whose values rarely change.
+  void NotePlacement() const;
+  void NotePlacementIfChanged() const {
+    if (!placementNoted_) NotePlacement();
+  }
 
   Transform* parent_ = nullptr;
   mutable std::vector<Transform*> children_;  // with `gaps_` null entries
@@ -101,6 +122,11 @@ class Transform : public Component {
   Vector3 localPosition_;
   Quaternion localRotation_;
   Vector3 localScale_ = Vector3::one();
+  // Facts of the local values, as NotePlacement last found them.
+  mutable bool placementNoted_ = true;
+  mutable bool unrotatedUnitScale_ = true;  // no rotation, scale 1
+  mutable bool plainPoint_ = true;          // that, and no negative zero in the position
+  mutable bool rotationHasNegativeZero_ = false;
 };
 
 }  // namespace Engine

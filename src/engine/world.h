@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/async_operation.h"
@@ -83,30 +85,59 @@ struct World {
   Scene* survivors = nullptr;
   Scene* creationTarget = nullptr;  // while a scene is being populated
   // Components in creation order; an entry left is nullptr until Compact closes the gaps
-  // from the first one on (the objects that come and go are mostly the newest).
+  // from the first one on. Passes skip the gaps, so Compact waits until they make up a good
+  // share of the list: closing them every frame would rewrite the slots of every component
+  // made after the oldest one that went.
   struct ComponentList {
     std::vector<Component*> entries;
     std::size_t firstGap = static_cast<std::size_t>(-1);
+    std::size_t gaps = 0;
+    std::uint64_t lastOrder = 0;  // the latest start order ever listed (hook lists)
 
     void Leave(std::size_t slot) {
       entries[slot] = nullptr;
       firstGap = std::min(firstGap, slot);
+      ++gaps;
     }
   };
   ComponentList components;  // every component but transforms
-  // Per per-frame hook (Lifecycle::kHook*), the components that may define it; those found
-  // to keep the base's hook leave it. A pass walks only its own list.
+  // Per per-frame hook (Lifecycle::kHook*), the started components that may define it, in
+  // the order they were added; those found to keep the base's hook leave it. A pass walks
+  // only its own list.
   ComponentList hookLists[3];
-  std::vector<Ref<Component>> pendingStart;
-  std::uint64_t enables = 0;      // OnEnable calls so far
-  std::uint64_t enablesSeen = 0;  // enables when RunStarts last looked at pendingStart
+  // Per class (by its type_info), the hooks found to be the base's (Lifecycle::kSkip* bits):
+  // new components of the class stay out of those passes.
+  std::unordered_map<const std::type_info*, unsigned char> skippedByClass;
+  // Components waiting for Start are those not yet started; Start runs in the order they
+  // were added. Only an OnEnable can make one ready, so the start phase looks only at those
+  // that had one since it last looked.
+  struct StartEntry {
+    std::uint64_t order = 0;
+    Ref<Component> component;
+  };
+  std::uint64_t startOrders = 0;  // components given a start order so far
+  std::vector<StartEntry> startReady;  // for the next start phase, in no particular order
+  // While the start phase runs: what it has still to look at, as a heap by order (an OnEnable
+  // in a Start adds to it when the phase has yet to reach that component), the order of the
+  // component starting now, and the last order given when the phase began.
+  std::vector<StartEntry> startHeap;
+  bool startPhaseRunning = false;
+  std::uint64_t startAt = 0;
+  std::uint64_t startEnd = 0;
   std::vector<PendingDestroy> pendingDestroy;
   std::vector<std::shared_ptr<RoutineState>> routines;
   bool routineGaps = false;
+  // End-of-frame waits begun since the end-of-frame pass last ran, and those it left waiting:
+  // with neither, that pass has nothing to resume and is skipped.
+  std::uint64_t endOfFrameWaitsMade = 0;
+  std::size_t endOfFrameWaitsLeft = 0;
   std::vector<DelayedCall> delayedCalls;
   std::uint64_t lastCallId = 0;
   int constructionDepth = 0;
   std::vector<Ref<Component>> constructionQueue;
+  std::vector<Ref<Component>> constructionSpare;  // an empty list, kept for its capacity
+  std::vector<PendingDestroy> destructionSpare;   // likewise
+  std::vector<std::vector<SceneObject*>> treeSpares;  // likewise, for DestroyObjectNow
   std::vector<PendingUnload> pendingUnloads;
 };
 
@@ -140,6 +171,8 @@ struct Lifecycle {
   static void RunFrame(float deltaTime);
   // Frame phases.
   static void RunStarts();
+  // Gives a new component its place in the order Start runs in.
+  static void AddToStartOrder(Component& component);
   // Bits of Component::skippedHooks_: the hook is the base's, so its pass leaves it out.
   static constexpr unsigned char kSkipUpdate = 1;
   static constexpr unsigned char kSkipLateUpdate = 2;
@@ -149,8 +182,12 @@ struct Lifecycle {
   static constexpr std::size_t kHookLateUpdate = 1;
   static constexpr std::size_t kHookFixedUpdate = 2;
   static constexpr std::size_t kHookCount = 3;
-  // Adds a new component to the creation-ordered list and to every hook list.
+  static constexpr unsigned char kSkipBits[kHookCount] = {kSkipUpdate, kSkipLateUpdate, kSkipFixedUpdate};
+  // Adds a new component to the creation-ordered list.
   static void List(Component& component);
+  // Adds a component that starts now to the hook lists its class may need, at its place in
+  // the order components were added.
+  static void ListHooks(Component& component);
   // Takes a component out of every list (its entries become nullptr until Compact).
   static void Unlist(Component& component);
   static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);
@@ -164,6 +201,10 @@ struct Lifecycle {
   // Destroys every scene and object now (hooks run) and resets the clocks and lists.
   static void ResetWorld();
 
+  // Makes room for `more` components on `object`, which is about to get them.
+  static void ReserveComponents(SceneObject& object, std::size_t more) {
+    object.components_.reserve(object.components_.size() + more);
+  }
   static void AddToScene(SceneObject& object, Scene& scene);
   static void RemoveFromRoots(SceneObject& object);
   static void MoveTreeToScene(SceneObject& object, Scene& scene);

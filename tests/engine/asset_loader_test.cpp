@@ -224,6 +224,38 @@ TEST_F(AssetLoaderTest, InstancesGoUnderTheirParentAndFailWhenItIsGone) {
   EXPECT_EQ(Count(AssetKind::Template, "Units/Tank"), 0) << "the destroyed children gave theirs back";
 }
 
+// A tree of many objects finds its references through an index; each still names the
+// object at its path, and one built after it keeps its own.
+TEST_F(AssetLoaderTest, ReferencesInALargeTreeNameTheObjectsAtTheirPaths) {
+  std::string children;
+  for (int i = 0; i < 40; ++i) {
+    if (i > 0) children += ", ";
+    children += R"({ "name": "C)" + std::to_string(i) + R"(", "children": [ { "name": "Leaf" } ] })";
+  }
+  content.Write("catalog.json", R"({ "templates": {
+    "Rows/Column": { "components": [ { "type": "Test.Probe", "fields": {
+        "target": { "object": "C39/Leaf" },
+        "targets": [ { "object": "C0" }, { "object": "C17/Leaf" }, { "object": "." } ] } } ],
+      "children": [ )" + children + R"( ] },
+    "Rows/Small": { "components": [ { "type": "Test.Probe", "fields": { "target": { "object": "Only" } } } ],
+      "children": [ { "name": "Only" } ] } } })");
+  loader.SetCatalog(AssetCatalog::LoadContentRoot(content.root()));
+  auto column = loader.InstantiateAsync("Rows/Column");
+  auto small = loader.InstantiateAsync("Rows/Small");
+  Step();
+  ASSERT_EQ(column.Status(), AsyncOperationStatus::Succeeded);
+  ASSERT_EQ(small.Status(), AsyncOperationStatus::Succeeded);
+  SceneObject& root = *column.Result();
+  const Probe& probe = *root.GetComponent<Probe>();
+  EXPECT_EQ(probe.target.Get(), &root.transform().Find("C39/Leaf")->sceneObject());
+  ASSERT_EQ(probe.targets.size(), 3u);
+  EXPECT_EQ(probe.targets[0].Get(), &root.transform().Find("C0")->sceneObject());
+  EXPECT_EQ(probe.targets[1].Get(), &root.transform().Find("C17/Leaf")->sceneObject());
+  EXPECT_EQ(probe.targets[2].Get(), &root);
+  SceneObject& other = *small.Result();
+  EXPECT_EQ(other.GetComponent<Probe>()->target.Get(), &other.transform().Find("Only")->sceneObject());
+}
+
 TEST_F(AssetLoaderTest, ScenesLoadOnALaterFrameReplacingOrAddingInPriorityOrder) {
   auto before = SceneObject::Create("Before");
   auto main = loader.LoadSceneAsync("Scenes/Main");

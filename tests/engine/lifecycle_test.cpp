@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/scene_object.h"
@@ -47,6 +48,66 @@ TEST_F(LifecycleTest, PassesRunInCreationOrderAndStartPrecedesTheFirstUpdate) {
   EXPECT_THAT(TakeLog(), ElementsAre("b.Start", "c.Start", "a.FixedUpdate", "b.FixedUpdate",
                                      "c.FixedUpdate", "a.Update", "b.Update", "c.Update",
                                      "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"));
+}
+
+// A Start that enables components: one the start phase has passed and one made during the
+// phase wait for the next frame; one it has still to reach starts in the same phase.
+TEST_F(LifecycleTest, ComponentsEnabledByAStartStartInCreationOrderThisFrameOrTheNext) {
+  class Starter : public Component {
+   public:
+    std::function<void()> onStart;
+
+   protected:
+    void Start() override { onStart(); }
+  };
+  auto object = SceneObject::Create("A");
+  auto early = object->AddComponent<Recorder>(log, "early");
+  early->SetEnabled(false);
+  auto starter = object->AddComponent<Starter>();
+  auto late = object->AddComponent<Recorder>(log, "late");
+  late->SetEnabled(false);
+  starter->onStart = [this, early, late] {
+    late->SetEnabled(true);
+    early->SetEnabled(true);
+    SceneObject::Create("B")->AddComponent<Recorder>(log, "made");
+  };
+  const auto starts = [this] {
+    std::vector<std::string> started;
+    for (const std::string& entry : TakeLog()) {
+      if (entry.ends_with(".Start")) started.push_back(entry);
+    }
+    return started;
+  };
+  starts();
+  Step();
+  EXPECT_THAT(starts(), ElementsAre("late.Start"));
+  Step();
+  EXPECT_THAT(starts(), ElementsAre("early.Start", "made.Start"));
+  Step();
+  EXPECT_THAT(starts(), IsEmpty());
+}
+
+// A component that starts after ones made later still runs before them in every pass, also
+// with gaps in the lists from components destroyed on the way.
+TEST_F(LifecycleTest, AComponentThatStartsLateTakesItsPlaceInCreationOrder) {
+  auto object = SceneObject::Create("A");
+  auto early = object->AddComponent<Recorder>(log, "early");
+  early->SetEnabled(false);
+  auto gone = object->AddComponent<Recorder>(log, "gone");
+  object->AddComponent<Recorder>(log, "late");
+  Step();
+  Object::Destroy(gone.Get());
+  Step();
+  TakeLog();
+  early->SetEnabled(true);
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("early.OnEnable", "early.Start", "early.FixedUpdate", "late.FixedUpdate",
+                                     "early.Update", "late.Update", "early.LateUpdate", "late.LateUpdate"));
+  object->AddComponent<Recorder>(log, "new");
+  Step();
+  EXPECT_THAT(TakeLog(), ElementsAre("new.Awake", "new.OnEnable", "new.Start", "early.FixedUpdate", "late.FixedUpdate",
+                                     "new.FixedUpdate", "early.Update", "late.Update", "new.Update",
+                                     "early.LateUpdate", "late.LateUpdate", "new.LateUpdate"));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsWaitForActivationAndDisabledComponentsSkipPasses) {
@@ -102,6 +163,20 @@ TEST_F(LifecycleTest, PassesSkipOnlyTheHooksAClassLeavesEmpty) {
   EXPECT_EQ(late, 3);
   EXPECT_THAT(TakeLog(), ElementsAre("a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate", "a.FixedUpdate",
                                      "a.Update", "a.LateUpdate", "a.FixedUpdate", "a.Update", "a.LateUpdate"));
+
+  // Components made once the classes are known: the plain one is left out from the start,
+  // the one deriving from it still gets its hook, and so does one that starts disabled.
+  int laterLate = 0;
+  object->AddComponent<Plain>();
+  object->AddComponent<LateOnly>(laterLate);
+  auto disabled = object->AddComponent<LateOnly>(laterLate);
+  disabled->SetEnabled(false);
+  Step();
+  EXPECT_EQ(laterLate, 1);
+  disabled->SetEnabled(true);
+  Step();
+  EXPECT_EQ(laterLate, 3);
+  EXPECT_EQ(late, 5);
 }
 
 TEST_F(LifecycleTest, AConstructionScopeHoldsAwakeUntilTheTreeIsBuilt) {

@@ -98,6 +98,49 @@ TEST_F(PhysicsTest, TiesFollowTheOrderCollidersBecameActiveThroughEveryChange) {
   EXPECT_EQ(hit.collider->Name(), "B5") << "the first one's removal hands the tie to the next";
 }
 
+// Casts visit only the layers of their mask, yet ties across layers still go by the order
+// the colliders became active, also for a collider whose object changed layer while active.
+TEST_F(PhysicsTest, TiesAcrossLayersKeepTheActiveOrderWhenAnObjectChangesLayer) {
+  auto a = Box("A", {0, 0, 5}, 9);
+  auto b = Box("B", {0, 0, 5}, 8);
+  auto c = Box("C", {0, 0, 5}, 9);
+  auto d = Box("D", {0, 0, 5}, 8);
+  a->sceneObject().SetLayer(8);  // moves in ahead of B on layer 8
+  d->sceneObject().SetLayer(10);
+  struct Case {
+    std::int32_t mask;
+    std::vector<std::string> all;
+  };
+  const Case cases[] = {
+      {256, {"A", "B"}},
+      {512, {"C"}},
+      {1024, {"D"}},
+      {256 | 512 | 1024, {"A", "B", "C", "D"}},
+      {512 | 1024, {"C", "D"}},
+      {LayerMask::kAllLayers, {"A", "B", "C", "D"}},
+  };
+  for (const Case& row : cases) {
+    EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, row.mask)),
+                ::testing::ElementsAreArray(row.all)) << "mask " << row.mask;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, Physics::kInfinity, row.mask));
+    EXPECT_EQ(hit.collider->Name(), row.all.front()) << "mask " << row.mask;
+  }
+  b->transform().SetPosition({0, 0, 4});
+  EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1})), ::testing::ElementsAre("B", "A", "C", "D"));
+  std::vector<std::string> listed;
+  for (const Collider* collider : Collider::Active()) listed.push_back(collider->Name());
+  EXPECT_THAT(listed, ::testing::ElementsAre("A", "B", "C", "D"));
+  Object::Destroy(&a->sceneObject());
+  d->sceneObject().SetActive(false);
+  c->sceneObject().SetLayer(8);
+  Step();
+  EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, 256)), ::testing::ElementsAre("B", "C"));
+  d->sceneObject().SetActive(true);
+  d->sceneObject().SetLayer(8);
+  EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, 256)), ::testing::ElementsAre("B", "C", "D"));
+}
+
 TEST_F(PhysicsTest, BoxesTurnAndScaleWithTheirObject) {
   auto box = Box("Plank", {0, 0, 5});
   box->size = {4, 1, 1};

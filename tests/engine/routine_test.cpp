@@ -97,6 +97,25 @@ TEST_F(EngineTest, EndOfFrameRunsAfterLateUpdateOfTheSameFrame) {
   EXPECT_THAT(log, ElementsAre("a.Update", "a.LateUpdate", "end of frame 2"));
 }
 
+// A wait for the end of the frame begun at the end of a frame ends at the end of the next,
+// frame after frame, while frames in between without such waits skip the pass.
+TEST_F(EngineTest, EndOfFrameWaitsBegunAtTheEndOfAFrameEndAtTheEndOfTheNext) {
+  auto host = SceneObject::Create("A")->AddComponent<Host>();
+  Step();
+  host->StartRoutine([](std::vector<std::string>& out) -> Routine {
+    for (int round = 0; round < 3; ++round) {
+      co_await EndOfFrame{};
+      out.push_back("end of frame " + std::to_string(Time::FrameCount()));
+    }
+    co_await NextFrame{};
+    co_await NextFrame{};
+    co_await EndOfFrame{};
+    out.push_back("end of frame " + std::to_string(Time::FrameCount()));
+  }(log));
+  for (int frame = 0; frame < 6; ++frame) Step();
+  EXPECT_THAT(log, ElementsAre("end of frame 2", "end of frame 3", "end of frame 4", "end of frame 6"));
+}
+
 TEST_F(EngineTest, RoutinesStopWithTheirComponentOrObject) {
   auto forever = []() -> Routine {
     for (;;) co_await NextFrame{};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/rect_transform.h"
@@ -63,6 +64,27 @@ TEST_F(TransformTest, ChildrenKeepTheirOrderAsOthersLeaveAndMove) {
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
+void ExpectSameBits(Vector3 got, Vector3 want) {
+  EXPECT_EQ(Bits(got.x), Bits(want.x));
+  EXPECT_EQ(Bits(got.y), Bits(want.y));
+  EXPECT_EQ(Bits(got.z), Bits(want.z));
+}
+
+void ExpectSameBits(Quaternion got, Quaternion want) {
+  EXPECT_EQ(Bits(got.x), Bits(want.x));
+  EXPECT_EQ(Bits(got.y), Bits(want.y));
+  EXPECT_EQ(Bits(got.z), Bits(want.z));
+  EXPECT_EQ(Bits(got.w), Bits(want.w));
+}
+
+// A new object "child" under a new root "parent".
+std::pair<Ref<SceneObject>, Ref<SceneObject>> ParentAndChild() {
+  auto parent = SceneObject::Create("parent");
+  auto child = SceneObject::Create("child");
+  child->transform().SetParent(&parent->transform());
+  return {parent, child};
+}
+
 // Neither rotating nor scaling parents take a shorter way to the world values; it must give
 // the general formulas' bits, signed zeros included.
 TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
@@ -83,11 +105,9 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto parent = SceneObject::Create("parent");
-    auto child = SceneObject::Create("child");
+    const auto [parent, child] = ParentAndChild();
     Transform& p = parent->transform();
     Transform& t = child->transform();
-    t.SetParent(&p);
     p.SetLocalPosition(c.parentPosition);
     p.SetLocalRotation(c.parentRotation);
     p.SetLocalScale(c.parentScale);
@@ -98,15 +118,8 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
 
     const Vector3 position = c.parentPosition + pr * Vector3::Scale(c.parentScale, c.local);
     const Quaternion rotation = pr * lr;
-    const Vector3 gotPosition = t.Position();
-    const Quaternion gotRotation = t.Rotation();
-    EXPECT_EQ(Bits(gotPosition.x), Bits(position.x));
-    EXPECT_EQ(Bits(gotPosition.y), Bits(position.y));
-    EXPECT_EQ(Bits(gotPosition.z), Bits(position.z));
-    for (const auto& [got, want] : {std::pair{gotRotation.x, rotation.x}, std::pair{gotRotation.y, rotation.y},
-                                    std::pair{gotRotation.z, rotation.z}, std::pair{gotRotation.w, rotation.w}}) {
-      EXPECT_EQ(Bits(got), Bits(want));
-    }
+    ExpectSameBits(t.Position(), position);
+    ExpectSameBits(t.Rotation(), rotation);
 
     // Setting a world position: the inverse of the parent's, component by component.
     const Vector3 target{c.parentPosition.x, z, 7};
@@ -114,9 +127,85 @@ TEST_F(TransformTest, WorldValuesUnderPlainParentsKeepTheGeneralFormulasBits) {
     const Vector3 offset = target - c.parentPosition;
     const Vector3 rotated = Quaternion::Inverse(pr) * offset;
     const Vector3 divided{rotated.x / c.parentScale.x, rotated.y / c.parentScale.y, rotated.z / c.parentScale.z};
-    EXPECT_EQ(Bits(t.LocalPosition().x), Bits(divided.x));
-    EXPECT_EQ(Bits(t.LocalPosition().y), Bits(divided.y));
-    EXPECT_EQ(Bits(t.LocalPosition().z), Bits(divided.z));
+    ExpectSameBits(t.LocalPosition(), divided);
+  }
+}
+
+// The general formulas, level by level up the chain of parents.
+Vector3 GeneralTransformPoint(const Transform& t, Vector3 point) {
+  const Vector3 inParent = t.LocalPosition() + t.LocalRotation() * Vector3::Scale(t.LocalScale(), point);
+  return t.Parent() ? GeneralTransformPoint(*t.Parent(), inParent) : inParent;
+}
+Quaternion GeneralRotation(const Transform& t) {
+  return t.Parent() ? GeneralRotation(*t.Parent()) * t.LocalRotation() : t.LocalRotation();
+}
+Vector3 GeneralInverseTransformPoint(const Transform& t, Vector3 point) {
+  const Vector3 inParent = t.Parent() ? GeneralInverseTransformPoint(*t.Parent(), point) : point;
+  const Vector3 rotated = Quaternion::Inverse(t.LocalRotation()) * (inParent - t.LocalPosition());
+  const Vector3 scale = t.LocalScale();
+  return {rotated.x / scale.x, rotated.y / scale.y, rotated.z / scale.z};
+}
+
+// Setting a world rotation under a parent that does not rotate skips the parent's inverse; the
+// local rotation keeps the general formula's bits, signed zeros included.
+TEST_F(TransformTest, SettingAWorldRotationKeepsTheGeneralFormulasBits) {
+  const float z = -0.0f;
+  const struct {
+    const char* what;
+    Quaternion parentRotation;
+    Quaternion rotation;
+  } cases[] = {
+      {"plain parent", Quaternion::identity(), {0, 0.6f, 0, 0.8f}},
+      {"negative zeros in the rotation", Quaternion::identity(), {z, 0.6f, z, 0.8f}},
+      {"negative zeros in the parent", {z, z, 0, 1}, {0, 0.28f, 0, 0.96f}},
+      {"rotated parent", {0, 0.6f, 0, 0.8f}, {0, 0, z, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [parent, child] = ParentAndChild();
+    parent->transform().SetLocalRotation(c.parentRotation);
+    child->transform().SetRotation(c.rotation);
+    ExpectSameBits(child->transform().LocalRotation(),
+                   Quaternion::Normalize(Quaternion::Inverse(parent->transform().Rotation()) * c.rotation));
+  }
+}
+
+// The shorter ways are chosen from facts of a parent's local values noted when they are
+// first needed; every kind of write must bring them up to date. Each row reads the world
+// values once, writes the parent, and compares with the general formulas.
+TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
+  const struct {
+    const char* what;
+    std::function<void(Transform&)> write;
+  } cases[] = {
+      {"local position", [](Transform& p) { p.SetLocalPosition({3, 1, 0}); }},
+      {"world position", [](Transform& p) { p.SetPosition({2, 5, 0}); }},
+      {"local rotation", [](Transform& p) { p.SetLocalRotation({0, 0.6f, 0, 0.8f}); }},
+      {"local euler angles", [](Transform& p) { p.SetLocalEulerAngles({0, 30, 0}); }},
+      {"world rotation", [](Transform& p) { p.SetRotation({0, 0.6f, 0, 0.8f}); }},
+      {"rotate", [](Transform& p) { p.Rotate({0, 0, 45}); }},
+      {"local scale", [](Transform& p) { p.SetLocalScale({2, 1, 1}); }},
+      {"new parent", [](Transform& p) {
+         auto holder = SceneObject::Create("holder");
+         holder->transform().SetLocalScale({1, 3, 1});
+         p.SetParent(&holder->transform());
+         p.SetLocalScale({1, 2, 1});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [parent, child] = ParentAndChild();
+    Transform& p = parent->transform();
+    Transform& t = child->transform();
+    t.SetLocalPosition({1, 1.5f, 2});
+    (void)t.Position();
+    (void)t.Rotation();
+    (void)t.InverseTransformPoint({});
+    c.write(p);
+
+    ExpectSameBits(t.Position(), GeneralTransformPoint(p, t.LocalPosition()));
+    ExpectSameBits(t.InverseTransformPoint({1, 4, 3}), GeneralInverseTransformPoint(t, {1, 4, 3}));
+    ExpectSameBits(t.Rotation(), GeneralRotation(t));
   }
 }
 
