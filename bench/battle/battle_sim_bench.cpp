@@ -238,6 +238,7 @@ void BM_SiegeWithTowers(benchmark::State& state) {
   double gameSeconds = 0;
   double logicSeconds = 0;
   double unitFrames = 0;
+  double renderedFrames = 0;
   std::size_t peakEnemies = 0, peakTowers = 0, peakBullets = 0, peakUnits = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -264,6 +265,7 @@ void BM_SiegeWithTowers(benchmark::State& state) {
     run->Run();
     state.PauseTiming();
     gameSeconds += static_cast<double>(run->Controller().LogicFrameCount) * Battle::BattleData::FixFrameLen;
+    renderedFrames += static_cast<double>(run->RenderedFrames());
     logicSeconds += totals->first;
     unitFrames += totals->second;
     if (run->Result() != "won") state.SkipWithError("the siege plan no longer wins");
@@ -273,6 +275,7 @@ void BM_SiegeWithTowers(benchmark::State& state) {
   state.counters["game_s_per_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
   state.counters["logic_share"] = benchmark::Counter(logicSeconds, benchmark::Counter::kIsRate);
   state.counters["logic_ns_per_unit"] = unitFrames > 0 ? logicSeconds / unitFrames * 1e9 : 0;
+  state.counters["frames"] = benchmark::Counter(renderedFrames, benchmark::Counter::kAvgIterations);
   state.counters["peak_enemies"] = static_cast<double>(peakEnemies);
   state.counters["peak_towers"] = static_cast<double>(peakTowers);
   state.counters["peak_bullets"] = static_cast<double>(peakBullets);
