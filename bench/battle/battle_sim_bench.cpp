@@ -308,7 +308,8 @@ void BM_PlainUnitLoop(benchmark::State& state) {
       benchmark::Counter::OneK::kIs1000);
 }
 
-// At the runner's default 60 rendered frames per second, and at 30 (the same battle).
+// At a device's 60 rendered frames per second, and at 30, `korvel battle`'s default (about one
+// rendered frame per logic frame); the same battle.
 BENCHMARK(BM_SiegeWithTowers)->Arg(60)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainUnitLoop)->Arg(150)->Arg(300);
 BENCHMARK(BM_HeadlessBattle)->Arg(kHeaviestChapter)->Arg(102)->Unit(benchmark::kMillisecond);

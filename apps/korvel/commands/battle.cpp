@@ -32,10 +32,14 @@
 namespace korvel_cli {
 namespace {
 
+constexpr int kHeadlessFps = 30;
+
 struct BattleOptions {
   std::string content = KORVEL_DEFAULT_CONTENT_ROOT;
   std::int32_t chapter = 0;
-  Battle::BattleRunOptions run;
+  // A headless run draws nothing, so it renders about one frame per logic frame (0.033 s):
+  // more frames would only cost time, and the result is the same at any rate.
+  Battle::BattleRunOptions run{.fps = kHeadlessFps};
   std::string report;
   std::string events = "all";
   std::string plan;
@@ -231,7 +235,8 @@ CommandRegistration registration{
                      "Game seconds after which an undecided battle stops")
           ->capture_default_str()
           ->check(CLI::PositiveNumber);
-      app.add_option("--fps", options->run.fps, "Rendered frames per game second")
+      app.add_option("--fps", options->run.fps,
+                     "Rendered frames per game second (the result is the same at any rate)")
           ->capture_default_str()
           ->check(CLI::Range(1, 1000));
       app.add_option("--plan", options->plan, "The player's inputs: a JSON plan of actions by logic frame")
