@@ -73,6 +73,7 @@ void EnemyAI::InitEnemy(const Engine::Ref<Engine::SceneObject>& enemyObj, Engine
   }
 
   PrepareSetUp();
+  self_ = weak_from_this();
   OnceSymbol = true;
   UnitObj = enemyObj;
   if (!agent) {
@@ -151,8 +152,8 @@ void EnemyAI::UpdateFrameLogic() {
       // can pause it but a hit on the crystal, after which neither walk nor buffs go on.
       CountAudio();
       CheckStatus();
-      if (agent) agent->UpdateRunning();
-      if (BuffCtr) BuffCtr->Advance(true);
+      if (agent) agent->UpdateRunning(*this);
+      if (BuffCtr) BuffCtr->Advance(true, *this);
       if (EffectCtr) EffectCtr->UpdateFrameLogic();
       if (agent && agent->ReachTarget) {
         agent->isStopped = true;

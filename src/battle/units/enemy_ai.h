@@ -117,6 +117,12 @@ class EnemyAI : public BattleUnit, public std::enable_shared_from_this<EnemyAI> 
   bool HasLeftPlay() const { return leftPlay_; }
   // The controller of the registered BattleUpdate, or null.
   static std::shared_ptr<BattleController> Controller();
+  // Whether `link` names this enemy, once it has been set up. Reads no reference count, so it
+  // costs none of the atomic updates a lock() makes; the enemy's own frame uses it to reach
+  // itself through its agent's and buffs' links.
+  bool IsSelf(const std::weak_ptr<EnemyAI>& link) const {
+    return !self_.expired() && !link.owner_before(self_) && !self_.owner_before(link);
+  }
 
  private:
   // Both set-ups begin with it: the action manager, registered with the scheduler; a unit
@@ -137,6 +143,8 @@ class EnemyAI : public BattleUnit, public std::enable_shared_from_this<EnemyAI> 
   Engine::Vector3 DropPosition() const;
 
   bool leftPlay_ = false;
+  // This enemy, from its set-up on (IsSelf).
+  std::weak_ptr<EnemyAI> self_;
   // The state of the last Play and the name it was asked by, to tell when a repeated Play
   // would change nothing. The state is held so that its address names no other.
   const Engine::Animation* playedAnimation_ = nullptr;

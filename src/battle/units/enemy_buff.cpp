@@ -97,8 +97,19 @@ void EnemyBuff::AddBuff(std::int32_t buffId, float time, float, std::int32_t tow
 void EnemyBuff::UpdateFrameLogic() { Advance(false); }
 
 void EnemyBuff::Advance(bool pauseKnownOff) {
-  const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock();
-  if (!owner || Stopped(*owner)) return;
+  if (const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock()) AdvanceFor(*owner, pauseKnownOff);
+}
+
+void EnemyBuff::Advance(bool pauseKnownOff, EnemyAI& caller) {
+  if (!caller.IsSelf(EnemyInfo)) {
+    Advance(pauseKnownOff);
+    return;
+  }
+  AdvanceFor(caller, pauseKnownOff);
+}
+
+void EnemyBuff::AdvanceFor(EnemyAI& owner, bool pauseKnownOff) {
+  if (Stopped(owner)) return;
   if (!pauseKnownOff && BattleUpdate::CurrentPaused()) return;
   // Logic time: a buff lasts as many logic frames on every device.
   const float dt = BattleData::FixFrameLen;
@@ -111,19 +122,22 @@ void EnemyBuff::Advance(bool pauseKnownOff) {
   }
   if (SlowDownBuff) SlowDownBuff->Time -= dt;
   if (DizzyBuff) DizzyBuff->Time -= dt;
-  CheckWorkBuff();
+  CheckWorkBuffFor(owner);
 }
 
 void EnemyBuff::CheckWorkBuff() {
-  const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock();
-  if (!owner || Stopped(*owner)) return;
+  if (const std::shared_ptr<EnemyAI> owner = EnemyInfo.lock()) CheckWorkBuffFor(*owner);
+}
+
+void EnemyBuff::CheckWorkBuffFor(EnemyAI& owner) {
+  if (Stopped(owner)) return;
   std::erase_if(BurnList, [](const std::shared_ptr<BuffInfo>& burn) { return burn->Time <= 0; });
   if (SlowDownBuff && SlowDownBuff->Time <= 0) {
-    if (owner->agent) owner->agent->speed = SlowDownBuff->OriginSpeed;
+    if (owner.agent) owner.agent->speed = SlowDownBuff->OriginSpeed;
     SlowDownBuff.reset();
   }
   if (DizzyBuff && DizzyBuff->Time <= 0) {
-    owner->ChangeStatus(EnumEnemyStatus::Run);
+    owner.ChangeStatus(EnumEnemyStatus::Run);
     DizzyBuffTime = kStunProtectionSeconds;
     DizzyBuff.reset();
   }
@@ -132,15 +146,15 @@ void EnemyBuff::CheckWorkBuff() {
     if (burn.DamageTime > 0) continue;
     const float damage = BurnTick(BurnBuffCount, TowerDamage(burn.TowerId, burn.TowerLv));
     burn.DamageTime = kBurnTickSeconds;
-    if (damage > 0) owner->ChangeHp(damage);
+    if (damage > 0) owner.ChangeHp(damage);
     // Dead: nothing below may stand it up again or count it twice.
-    if (owner->HasLeftPlay()) return;
+    if (owner.HasLeftPlay()) return;
   }
-  if (SlowDownBuff && owner->agent) {
-    owner->agent->speed =
+  if (SlowDownBuff && owner.agent) {
+    owner.agent->speed =
         SlowDownBuff->OriginSpeed * (1.0f - static_cast<float>(SlowDownBuffCount + 1) / 10.0f);
   }
-  if (DizzyBuff) owner->ChangeStatus(EnumEnemyStatus::Stand);
+  if (DizzyBuff) owner.ChangeStatus(EnumEnemyStatus::Stand);
 }
 
 }  // namespace Battle

@@ -59,6 +59,12 @@ class EnemyBuff {
   // UpdateFrameLogic, with the pause left unread when `pauseKnownOff` (the owner's frame has
   // just found the battle running).
   void Advance(bool pauseKnownOff);
+  // Advance from the frame of `caller`, which is the owner when EnemyInfo names it: reached
+  // then with no lock().
+  void Advance(bool pauseKnownOff, EnemyAI& caller);
+  // Advance and CheckWorkBuff for their owner.
+  void AdvanceFor(EnemyAI& owner, bool pauseKnownOff);
+  void CheckWorkBuffFor(EnemyAI& owner);
 };
 
 }  // namespace Battle

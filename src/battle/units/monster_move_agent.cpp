@@ -105,16 +105,32 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
   facing_ = {parent, parentRotation, local, look, share, SameBits(transform.LocalRotation(), local)};
 }
 
-void MonsterMoveAgent::MoveTo() {
+bool MonsterMoveAgent::PastTheEnd() {
   if (MoveIndex < 0 || MoveIndex >= static_cast<std::int32_t>(ListRealMovePath.size()) - 1) {
     ReachTarget = true;
-    return;
+    return true;
   }
-  const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock();
-  if (!owner) return;
+  return false;
+}
+
+void MonsterMoveAgent::MoveTo() {
+  if (PastTheEnd()) return;
+  if (const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock()) Step(*owner);
+}
+
+void MonsterMoveAgent::UpdateRunning(EnemyAI& caller) {
+  if (ReachTarget || isStopped) return;
+  if (!caller.IsSelf(_EnemyAI)) {
+    MoveTo();
+  } else if (!PastTheEnd()) {
+    Step(caller);
+  }
+}
+
+void MonsterMoveAgent::Step(EnemyAI& owner) {
   // From the logic position: the object's position is the render interpolation's, which
   // lags by up to a logic frame and depends on the rendering rate.
-  const Engine::Vector3 p = owner->LogicPosition;
+  const Engine::Vector3 p = owner.LogicPosition;
   const Engine::Vector3 a = ListRealMovePath[static_cast<std::size_t>(MoveIndex)];
   const Engine::Vector3 b = ListRealMovePath[static_cast<std::size_t>(MoveIndex) + 1];
   const Segment& segment = SegmentOf(a, b);
@@ -126,8 +142,8 @@ void MonsterMoveAgent::MoveTo() {
     next = b;
     MoveIndex += 1;
   }
-  owner->LogicPosition = next;
-  if (Engine::SceneObject* object = owner->UnitObj.Get()) {
+  owner.LogicPosition = next;
+  if (Engine::SceneObject* object = owner.UnitObj.Get()) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
     Face(transform, segment.look);

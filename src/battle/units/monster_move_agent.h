@@ -52,10 +52,13 @@ class MonsterMoveAgent {
 
  private:
   friend class EnemyAI;
-  // UpdateFrameLogic for an owner that has just found the battle running.
-  void UpdateRunning() {
-    if (!ReachTarget && !isStopped) MoveTo();
-  }
+  // UpdateFrameLogic for an owner that has just found the battle running, from that owner's
+  // frame: the agent's own enemy is `caller` then, with no lock() to reach it.
+  void UpdateRunning(EnemyAI& caller);
+  // Whether the walk is past its last segment; sets ReachTarget then.
+  bool PastTheEnd();
+  // MoveTo's step for its owner.
+  void Step(EnemyAI& owner);
 
   // The direction, length and look rotation of the segment last walked, which stay the same
   // along it.
