@@ -36,7 +36,7 @@ Engine::Vector3 Flat(Engine::Vector3 v) { return {v.x, 0, v.z}; }
 
 // A unit that has left play counts as gone at once: its object goes at a time set by the
 // rendered frames, and logic must not depend on those.
-bool IsLive(const std::shared_ptr<EnemyAI>& enemy) { return enemy && enemy->ObjectLive() && !enemy->HasLeftPlay(); }
+bool IsLive(const std::shared_ptr<EnemyAI>& enemy) { return EnemyAI::InPlay(enemy); }
 
 bool Listed(const std::vector<std::shared_ptr<EnemyAI>>& list, const std::shared_ptr<EnemyAI>& enemy) {
   return std::find(list.begin(), list.end(), enemy) != list.end();

@@ -115,6 +115,11 @@ class EnemyAI : public BattleUnit, public std::enable_shared_from_this<EnemyAI> 
   const table::MonsterDefine& MonsterDefinition() const;
   // Whether the unit has left play (died or hit the crystal).
   bool HasLeftPlay() const { return leftPlay_; }
+  // Whether `enemy` can still be aimed at and hit: it exists, its object is not on its way
+  // out, and it has not left play.
+  static bool InPlay(const std::shared_ptr<EnemyAI>& enemy) {
+    return enemy && enemy->ObjectLive() && !enemy->leftPlay_;
+  }
   // The controller of the registered BattleUpdate, or null.
   static std::shared_ptr<BattleController> Controller();
   // Whether `link` names this enemy, once it has been set up. Reads no reference count, so it

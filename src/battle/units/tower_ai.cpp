@@ -62,7 +62,7 @@ const table::TowerDefine& TowerAI::TowerDefinition() const {
 // A unit that has left play counts as gone at once: its object goes at a time set by the
 // rendered frames, and logic must not depend on those.
 bool TowerAI::IsLive(const std::shared_ptr<EnemyAI>& enemy) const {
-  return enemy && enemy->ObjectLive() && !enemy->HasLeftPlay();
+  return EnemyAI::InPlay(enemy);
 }
 
 void TowerAI::SetUp() {
