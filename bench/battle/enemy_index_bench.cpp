@@ -7,7 +7,7 @@
 //
 // The towers' scans over the same clump: each of 54 towers standing round it asks which
 // enemies lie within its range (60). BM_ScanThroughIndex takes the index's quick tests side by
-// side and the full distance test only near the limit; BM_ScanRawLoop is the scan's least cost
+// side, four at a time, and the full distance test only near the limit; BM_ScanRawLoop is the scan's least cost
 // without them: the full test over a plain array of positions. Each reports the time per tower.
 #include <benchmark/benchmark.h>
 
@@ -57,10 +57,12 @@ void BM_HitTestsThroughIndex(benchmark::State& state) {
     // A new walk: the index takes its snapshot and grid again, as each logic frame does.
     const Battle::EnemyIndex::Scope indexed(clump.enemies);
     for (const Vector3& bullet : clump.bullets) {
-      Battle::EnemyIndex::ForEachNear(clump.enemies, bullet, kHitRadius, [&](std::size_t i) {
-        hits += Hit(clump.enemies[i]->LogicPosition, bullet) ? 1 : 0;
-        return true;
-      });
+      Battle::EnemyIndex::ForEachNear(
+          clump.enemies, bullet, kHitRadius, [&](Vector3 position) { return Hit(position, bullet); },
+          [&](std::size_t) {
+            hits += 1;
+            return true;
+          });
     }
   }
   benchmark::DoNotOptimize(hits);
@@ -108,12 +110,8 @@ void BM_ScanThroughIndex(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     const Battle::EnemyIndex::Scope indexed(clump.enemies);
-    bool mayReach = true;
-    const Vector3* at = Battle::EnemyIndex::Positions(clump.enemies, towers.front(), kTowerRange, mayReach);
     for (const Vector3& tower : towers) {
-      Battle::EnemyIndex::ForEachWithin(clump.enemies, tower, kTowerRange, [&](std::size_t i, bool settled) {
-        found += settled || Battle::WithinDistance(at[i], tower, kTowerRange) ? 1 : 0;
-      });
+      Battle::EnemyIndex::ForEachWithin(clump.enemies, tower, kTowerRange, [&](std::size_t) { found += 1; });
     }
   }
   benchmark::DoNotOptimize(found);

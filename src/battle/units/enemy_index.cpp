@@ -4,6 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "battle/field/battle_unit.h"
 #include "battle/units/enemy_ai.h"
 
 namespace Battle {
@@ -38,6 +43,8 @@ EnemyIndex::Scope::~Scope() {
   index.active_ = previous_;
   index.list_ = nullptr;
 }
+
+Engine::Vector3 EnemyIndex::PositionOf(const EnemyAI& enemy) { return enemy.LogicPosition; }
 
 bool EnemyIndex::Indexing(const List& list) {
   const EnemyIndex& index = Shared();
@@ -82,14 +89,16 @@ const Engine::Vector3* EnemyIndex::Positions(const List& list, Engine::Vector3 c
   EnemyIndex& index = Shared();
   mayReach = true;
   if (!index.Snapshot(list)) return nullptr;
-  if (std::isfinite(reach) && std::isfinite(center.x) && std::isfinite(center.z)) {
-    const double wide = Widened(reach);
-    const double x = center.x;
-    const double z = center.z;
-    mayReach = x + wide >= index.boxMinX_ && x - wide <= index.boxMaxX_ && z + wide >= index.boxMinZ_ &&
-               z - wide <= index.boxMaxZ_;
-  }
+  mayReach = index.MayReach(center, reach);
   return index.positions_.data();
+}
+
+bool EnemyIndex::MayReach(Engine::Vector3 center, float reach) const {
+  if (!std::isfinite(reach) || !std::isfinite(center.x) || !std::isfinite(center.z)) return true;
+  const double wide = Widened(reach);
+  const double x = center.x;
+  const double z = center.z;
+  return x + wide >= boxMinX_ && x - wide <= boxMaxX_ && z + wide >= boxMinZ_ && z - wide <= boxMaxZ_;
 }
 
 bool EnemyIndex::Prepare(const List& list, Engine::Vector3 center, float reach) {
@@ -170,6 +179,55 @@ void EnemyIndex::Gather(Engine::Vector3 center, float reach, std::size_t depth) 
       const std::uint32_t i = order_[k];
       bits[i / 64] |= std::uint64_t{1} << (i % 64);
     }
+  }
+}
+
+void EnemyIndex::MarkWithin(Engine::Vector3 center, float range, std::uint64_t* bits) const {
+  const std::size_t words = (size_ + 63) / 64;
+  std::fill_n(bits, words, std::uint64_t{0});
+  if (!MayReach(center, range)) return;
+  // The entries that neither quick test settles take the full test.
+  const auto settle = [&](std::size_t i, std::uint64_t within, std::uint64_t open) {
+    if (within != 0) bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    if (open != 0 && WithinDistance(positions_[i], center, range)) bits[i / 64] |= std::uint64_t{1} << (i % 64);
+  };
+  if (!(range >= 0)) {
+    // Neither quick test applies to a negative or not-a-number range.
+    for (std::size_t i = 0; i < size_; ++i) settle(i, 0, 1);
+    return;
+  }
+  // WithinDistance's quick tests, in its own expressions.
+  const float limit = range * range;
+  const float inner = limit * 0.999f;
+  const float outer = limit * 1.001f;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Four at a time: the same single-precision operations in the same order, one per lane.
+  const __m128 cx = _mm_set1_ps(center.x);
+  const __m128 cy = _mm_set1_ps(center.y);
+  const __m128 cz = _mm_set1_ps(center.z);
+  const __m128 innerLimit = _mm_set1_ps(inner);
+  const __m128 outerLimit = _mm_set1_ps(outer);
+  for (; i + 4 <= size_; i += 4) {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&xs_[i]), cx);
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(&ys_[i]), cy);
+    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&zs_[i]), cz);
+    const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+    const auto within = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(squared, innerLimit)));
+    // Not beyond, not within: near the limit, or not a number.
+    const auto open = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(squared, outerLimit))) & ~within;
+    bits[i / 64] |= within << (i % 64);
+    for (std::uint64_t rest = open; rest != 0; rest &= rest - 1) {
+      settle(i + static_cast<std::size_t>(std::countr_zero(rest)), 0, 1);
+    }
+  }
+#endif
+  for (; i < size_; ++i) {
+    const float dx = xs_[i] - center.x;
+    const float dy = ys_[i] - center.y;
+    const float dz = zs_[i] - center.z;
+    const float squared = dx * dx + dy * dy + dz * dz;
+    settle(i, squared < inner ? 1 : 0, squared < inner || squared > outer ? 0 : 1);
   }
 }
 

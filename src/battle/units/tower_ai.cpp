@@ -205,36 +205,40 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   const auto roomFor = [&enemies](auto& buffer) {
     if (buffer.size() == buffer.capacity()) buffer.reserve(std::max(enemies.capacity(), buffer.size() * 2 + 1));
   };
-  // The scan collects list indices; nothing runs during it, so they stay valid to the end.
+  // The scan collects list indices; nothing runs during it, so they stay valid to the end. On
+  // the way it notes whether it repeats the last list so far, and the pick SelectAttackEnemy
+  // makes of the new list: the first marked enemy, else the last of the oldest spawns that is
+  // no neutral tower (by position in the new list).
   scanIndices_.clear();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  bool same = true;
+  std::size_t marked = kNone;
+  std::size_t chosen = kNone;
+  std::int32_t lowest = 99999999;
   const auto found = [&](std::size_t i) {
+    const std::shared_ptr<EnemyAI>& enemy = enemies[i];
+    if (!IsLive(enemy)) return;
+    const std::size_t k = scanIndices_.size();
+    same = same && k < EnemyListInRange.size() && EnemyListInRange[k].get() == enemy.get();
     roomFor(scanIndices_);
     scanIndices_.push_back(static_cast<std::uint32_t>(i));
+    if (marked != kNone) return;
+    if (enemy->CommonTarget) {
+      marked = k;
+    } else if (!enemy->IsNeutralTower && enemy->EnemyNum <= lowest) {
+      lowest = enemy->EnemyNum;
+      chosen = k;
+    }
   };
-  // The distance first: most enemies are out of range, and it is the cheaper test. Read from
-  // the walk's index when there is one: the same positions, held side by side.
-  bool mayReach = true;
-  const Engine::Vector3* at = EnemyIndex::Positions(enemies, Pos, Range, mayReach);
-  if (!mayReach) {
-    // No enemy is near the tower: the index knows the enemies' box.
-  } else if (at != nullptr) {
-    // The distance's quick tests over every position at once; only an enemy near the limit
-    // takes the full test, from the same positions.
-    EnemyIndex::ForEachWithin(enemies, Pos, Range, [&](std::size_t i, bool settled) {
-      if ((settled || WithinDistance(at[i], Pos, Range)) && IsLive(enemies[i])) found(i);
-    });
-  } else {
+  // The distance first: most enemies are out of range, and it is the cheaper test. The walk's
+  // index tests the positions it holds side by side.
+  if (!EnemyIndex::ForEachWithin(enemies, Pos, Range, found)) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
-      const std::shared_ptr<EnemyAI>& enemy = enemies[i];
-      if (enemy && InRange(*enemy) && IsLive(enemy)) found(i);
+      if (enemies[i] && InRange(*enemies[i])) found(i);
     }
   }
   // Most scans find the enemies of the last one: the list is then kept as it is.
-  bool same = scanIndices_.size() == EnemyListInRange.size();
-  for (std::size_t k = 0; same && k < scanIndices_.size(); ++k) {
-    same = EnemyListInRange[k].get() == enemies[scanIndices_[k]].get();
-  }
-  if (!same) {
+  if (!same || scanIndices_.size() != EnemyListInRange.size()) {
     // Replaced, not refilled: the spare list takes the new scan and the two swap, so the old
     // entries are released only once the new list is in place.
     scanBuffer_.clear();
@@ -248,7 +252,8 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
     EnemyListInRange.swap(scanBuffer_);
     scanBuffer_.clear();
   }
-  return SelectAttackEnemy(EnemyListInRange);
+  const std::size_t pick = marked != kNone ? marked : chosen;
+  return pick == kNone ? nullptr : EnemyListInRange[pick];
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectAttackEnemy(const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
