@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -23,6 +25,82 @@ constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
 // Widens a query so that rounding in the callers' distance tests can never reach past it.
 double Widened(float reach) { return static_cast<double>(reach) * 1.001 + 0.01; }
+
+// WithinDistance's quick tests, in its own expressions (limit * 0.999f and limit * 1.001f with
+// limit = range * range), over positions side by side: the same single-precision operations in
+// the same order, one entry per lane, so every lane decides as the scalar test does.
+struct QuickTests {
+  const float* xs;
+  const float* ys;
+  const float* zs;
+  Engine::Vector3 center;
+  float inner;
+  float outer;
+
+  // Marks the entries from `from` on, in whole groups: in `within` those the first test puts
+  // within, in `open` those neither test settles. Returns the first entry not tested.
+  std::size_t Run(std::size_t from, std::size_t to, std::uint64_t* within, std::uint64_t* open) const {
+    std::size_t i = from;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = [] {
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (wide) i = Eight(i, to, within, open);
+#endif
+#if defined(__SSE2__)
+    i = Four(i, to, within, open);
+#endif
+    return i;
+  }
+
+  static void Mark(std::uint64_t* bits, std::size_t i, std::uint64_t lanes) { bits[i / 64] |= lanes << (i % 64); }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __attribute__((target("avx"))) std::size_t Eight(std::size_t i, std::size_t to, std::uint64_t* within,
+                                                   std::uint64_t* open) const {
+    const __m256 cx = _mm256_set1_ps(center.x);
+    const __m256 cy = _mm256_set1_ps(center.y);
+    const __m256 cz = _mm256_set1_ps(center.z);
+    const __m256 innerLimit = _mm256_set1_ps(inner);
+    const __m256 outerLimit = _mm256_set1_ps(outer);
+    for (; i + 8 <= to; i += 8) {
+      const __m256 dx = _mm256_sub_ps(_mm256_loadu_ps(xs + i), cx);
+      const __m256 dy = _mm256_sub_ps(_mm256_loadu_ps(ys + i), cy);
+      const __m256 dz = _mm256_sub_ps(_mm256_loadu_ps(zs + i), cz);
+      const __m256 squared =
+          _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+      const auto in = static_cast<std::uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(squared, innerLimit, _CMP_LT_OQ)));
+      const auto notBeyond =
+          static_cast<std::uint64_t>(_mm256_movemask_ps(_mm256_cmp_ps(squared, outerLimit, _CMP_NGT_UQ)));
+      Mark(within, i, in);
+      Mark(open, i, notBeyond & ~in);
+    }
+    return i;
+  }
+#endif
+
+#if defined(__SSE2__)
+  std::size_t Four(std::size_t i, std::size_t to, std::uint64_t* within, std::uint64_t* open) const {
+    const __m128 cx = _mm_set1_ps(center.x);
+    const __m128 cy = _mm_set1_ps(center.y);
+    const __m128 cz = _mm_set1_ps(center.z);
+    const __m128 innerLimit = _mm_set1_ps(inner);
+    const __m128 outerLimit = _mm_set1_ps(outer);
+    for (; i + 4 <= to; i += 4) {
+      const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + i), cx);
+      const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + i), cy);
+      const __m128 dz = _mm_sub_ps(_mm_loadu_ps(zs + i), cz);
+      const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+      const auto in = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(squared, innerLimit)));
+      const auto notBeyond = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(squared, outerLimit)));
+      Mark(within, i, in);
+      Mark(open, i, notBeyond & ~in);
+    }
+    return i;
+  }
+#endif
+};
 
 }  // namespace
 
@@ -67,30 +145,23 @@ bool EnemyIndex::Snapshot(const List& list) {
     enemies_[i] = enemy;
     const Engine::Vector3 p =
         enemy != nullptr ? enemy->LogicPosition : Engine::Vector3{kNotANumber, kNotANumber, kNotANumber};
-    positions_[i] = p;
     xs_[i] = p.x;
     ys_[i] = p.y;
     zs_[i] = p.z;
-    // Positions that are not finite (and null entries) are never near anything: not boxed.
-    if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minZ = std::min(minZ, p.z);
-    maxZ = std::max(maxZ, p.z);
+  }
+  // Positions that are not finite (and null entries) are never near anything: not boxed.
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (!std::isfinite(xs_[i]) || !std::isfinite(zs_[i])) continue;
+    minX = std::min(minX, xs_[i]);
+    maxX = std::max(maxX, xs_[i]);
+    minZ = std::min(minZ, zs_[i]);
+    maxZ = std::max(maxZ, zs_[i]);
   }
   boxMinX_ = minX;
   boxMaxX_ = maxX;
   boxMinZ_ = minZ;
   boxMaxZ_ = maxZ;
   return true;
-}
-
-const Engine::Vector3* EnemyIndex::Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach) {
-  EnemyIndex& index = Shared();
-  mayReach = true;
-  if (!index.Snapshot(list)) return nullptr;
-  mayReach = index.MayReach(center, reach);
-  return index.positions_.data();
 }
 
 bool EnemyIndex::MayReach(Engine::Vector3 center, float reach) const {
@@ -127,8 +198,7 @@ void EnemyIndex::BuildGrid() {
   float minZ = boxMinZ_;
   float maxZ = boxMaxZ_;
   for (std::size_t i = 0; i < size_; ++i) {
-    const Engine::Vector3 p = positions_[i];
-    cellOf_[i] = std::isfinite(p.x) && std::isfinite(p.z) ? 0 : kNoCell;
+    cellOf_[i] = std::isfinite(xs_[i]) && std::isfinite(zs_[i]) ? 0 : kNoCell;
   }
   if (minX > maxX) {
     minX = maxX = minZ = maxZ = 0;
@@ -148,7 +218,7 @@ void EnemyIndex::BuildGrid() {
   std::fill_n(cellStart_.begin(), cells + 1, 0u);
   for (std::size_t i = 0; i < size_; ++i) {
     if (cellOf_[i] == kNoCell) continue;
-    const auto c = static_cast<std::uint32_t>(Row(positions_[i].z) * columns_ + Column(positions_[i].x));
+    const auto c = static_cast<std::uint32_t>(Row(zs_[i]) * columns_ + Column(xs_[i]));
     cellOf_[i] = c;
     cellStart_[c + 1] += 1;
   }
@@ -186,48 +256,20 @@ void EnemyIndex::MarkWithin(Engine::Vector3 center, float range, std::uint64_t* 
   const std::size_t words = (size_ + 63) / 64;
   std::fill_n(bits, words, std::uint64_t{0});
   if (!MayReach(center, range)) return;
-  // The entries that neither quick test settles take the full test.
-  const auto settle = [&](std::size_t i, std::uint64_t within, std::uint64_t open) {
-    if (within != 0) bits[i / 64] |= std::uint64_t{1} << (i % 64);
-    if (open != 0 && WithinDistance(positions_[i], center, range)) bits[i / 64] |= std::uint64_t{1} << (i % 64);
-  };
-  if (!(range >= 0)) {
-    // Neither quick test applies to a negative or not-a-number range.
-    for (std::size_t i = 0; i < size_; ++i) settle(i, 0, 1);
-    return;
-  }
-  // WithinDistance's quick tests, in its own expressions.
-  const float limit = range * range;
-  const float inner = limit * 0.999f;
-  const float outer = limit * 1.001f;
+  // The entries that neither quick test settles (near the limit, not a number, or every entry
+  // for a negative or not-a-number range) take the full test.
+  std::array<std::uint64_t, kWords> open{};
   std::size_t i = 0;
-#if defined(__SSE2__)
-  // Four at a time: the same single-precision operations in the same order, one per lane.
-  const __m128 cx = _mm_set1_ps(center.x);
-  const __m128 cy = _mm_set1_ps(center.y);
-  const __m128 cz = _mm_set1_ps(center.z);
-  const __m128 innerLimit = _mm_set1_ps(inner);
-  const __m128 outerLimit = _mm_set1_ps(outer);
-  for (; i + 4 <= size_; i += 4) {
-    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(&xs_[i]), cx);
-    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(&ys_[i]), cy);
-    const __m128 dz = _mm_sub_ps(_mm_loadu_ps(&zs_[i]), cz);
-    const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-    const auto within = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(squared, innerLimit)));
-    // Not beyond, not within: near the limit, or not a number.
-    const auto open = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(squared, outerLimit))) & ~within;
-    bits[i / 64] |= within << (i % 64);
-    for (std::uint64_t rest = open; rest != 0; rest &= rest - 1) {
-      settle(i + static_cast<std::size_t>(std::countr_zero(rest)), 0, 1);
-    }
+  if (range >= 0) {
+    const QuickTests tests{xs_.data(), ys_.data(), zs_.data(), center, range * range * 0.999f, range * range * 1.001f};
+    i = tests.Run(0, size_, bits, open.data());
   }
-#endif
-  for (; i < size_; ++i) {
-    const float dx = xs_[i] - center.x;
-    const float dy = ys_[i] - center.y;
-    const float dz = zs_[i] - center.z;
-    const float squared = dx * dx + dy * dy + dz * dz;
-    settle(i, squared < inner ? 1 : 0, squared < inner || squared > outer ? 0 : 1);
+  for (; i < size_; ++i) open[i / 64] |= std::uint64_t{1} << (i % 64);
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::uint64_t rest = open[w]; rest != 0; rest &= rest - 1) {
+      const std::size_t k = w * 64 + static_cast<std::size_t>(std::countr_zero(rest));
+      if (WithinDistance({xs_[k], ys_[k], zs_[k]}, center, range)) bits[w] |= std::uint64_t{1} << (k % 64);
+    }
   }
 }
 

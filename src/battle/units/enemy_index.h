@@ -47,12 +47,6 @@ class EnemyIndex {
   template <typename Near, typename Visit>
   static void ForEachNear(const List& list, Engine::Vector3 center, float reach, Near&& near, Visit&& visit);
 
-  // The logic positions of the entries of `list` (null entries: not-a-number) as the index
-  // holds them, one per index; null when the list is not indexed now (then read the enemies).
-  // Valid until the list changes or the scope ends. `mayReach` becomes false only when the
-  // index shows that no entry lies within `reach` of `center` in x and z.
-  static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
-
   // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
   // `range` of `center` by WithinDistance(position, center, range): its quick tests run over
   // the positions side by side, four at a time, and only an entry near the limit takes the full
@@ -105,8 +99,7 @@ class EnemyIndex {
   const void* data_ = nullptr;
   std::size_t size_ = 0;
   std::array<const EnemyAI*, kMaxEnemies> enemies_{};
-  std::array<Engine::Vector3, kMaxEnemies> positions_{};
-  // The same x, y and z side by side, for the tests that compilers vectorize.
+  // Their logic positions (null entries: not-a-number), x, y and z side by side.
   std::array<float, kMaxEnemies> xs_{};
   std::array<float, kMaxEnemies> ys_{};
   std::array<float, kMaxEnemies> zs_{};
@@ -157,7 +150,7 @@ void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float rea
           break;
         }
         next = i + 1;
-        if (!near(index.positions_[i])) continue;
+        if (!near(Engine::Vector3{index.xs_[i], index.ys_[i], index.zs_[i]})) continue;
         visited = true;
         if (!visit(i)) return;
       }

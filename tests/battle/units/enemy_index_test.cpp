@@ -94,22 +94,6 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
       const float r = q % 50 == 0 ? 0.0f : q % 50 == 1 ? 5000.0f : reach(random);
       const auto expected = Plain(list, center, r);
       ASSERT_EQ(Accepted(list, center, r), expected) << c.seed << " query " << q;
-      bool mayReach = true;
-      EnemyIndex::Positions(list, center, r, mayReach);
-      if (!mayReach) {
-        EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
-      }
-    }
-    bool mayReach = true;
-    if (const Vector3* positions = EnemyIndex::Positions(list, {}, 1, mayReach)) {
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) {
-          EXPECT_TRUE(std::isnan(positions[i].x));
-        } else if (!std::isnan(list[i]->LogicPosition.x)) {
-          EXPECT_EQ(positions[i].x, list[i]->LogicPosition.x);
-          EXPECT_EQ(positions[i].z, list[i]->LogicPosition.z);
-        }
-      }
     }
   }
 }
@@ -118,28 +102,34 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
 // with the full test for what they leave open, decide as WithinDistance does on every entry,
 // in three dimensions, for every kind of range; each entry found once, in ascending order.
 TEST(EnemyIndexTest, TheScanTestsDecideAsTheDistanceTest) {
-  List list = Layout(11, 300);
-  const Vector3 center{3.5f, 0.25f, -7.0f};
+  List list = Layout(11, 298);
+  const Vector3 origin{3.5f, 0.25f, -7.0f};
   // Entries on, just inside and just outside the limits of the quick tests of a range of 40.
   for (const float scale : {1.0f, 0.9995f, 1.0005f, 0.999f, 1.001f, 0.99949f, 1.00051f}) {
     const float side = 40.0f * scale / 1.7320508f;
-    list.push_back(EnemyAt(center + Vector3{40.0f * scale, 0, 0}));
-    list.push_back(EnemyAt(center + Vector3{side, side, side}));
+    list.push_back(EnemyAt(origin + Vector3{40.0f * scale, 0, 0}));
+    list.push_back(EnemyAt(origin + Vector3{side, side, side}));
   }
+  // 319 entries: the tests take groups of eight, then one of four, then three alone; the
+  // first seven of those again, so that every way has entries near the limit.
+  for (std::size_t i = 298; i < 305; ++i) list.push_back(list[i]);
   const EnemyIndex::Scope indexed(list);
-  for (const float range : {40.0f, 0.0f, -1.0f, kNaN, kInf, 1e-30f, 1e30f, 25.0f, 80.0f}) {
-    std::vector<bool> within(list.size(), false);
-    std::size_t last = 0;
-    bool ascending = true;
-    ASSERT_TRUE(EnemyIndex::ForEachWithin(list, center, range, [&](std::size_t i) {
-      ascending = ascending && (i >= last) && !within[i];
-      last = i;
-      within[i] = true;
-    }));
-    EXPECT_TRUE(ascending) << "range " << range;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const bool expected = list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range);
-      ASSERT_EQ(within[i], expected) << "range " << range << " entry " << i;
+  // Also from centers beyond the enemies' box, where nothing is tested.
+  for (const Vector3 center : {origin, Vector3{5000, 0, 0}, Vector3{0, 0, -5000}, Vector3{-1000, 9, 1000}}) {
+    for (const float range : {40.0f, 0.0f, -1.0f, kNaN, kInf, 1e-30f, 1e30f, 25.0f, 80.0f, 1200.0f}) {
+      std::vector<bool> within(list.size(), false);
+      std::size_t last = 0;
+      bool ascending = true;
+      ASSERT_TRUE(EnemyIndex::ForEachWithin(list, center, range, [&](std::size_t i) {
+        ascending = ascending && i >= last && !within[i];
+        last = i;
+        within[i] = true;
+      }));
+      EXPECT_TRUE(ascending) << "range " << range;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool expected = list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range);
+        ASSERT_EQ(within[i], expected) << "range " << range << " entry " << i << " from " << center.x;
+      }
     }
   }
 }
@@ -186,9 +176,7 @@ TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {
 TEST(EnemyIndexTest, OutsideAScopeTheWalkIsThePlainOne) {
   const List list = Layout(9, 100);
   EXPECT_FALSE(EnemyIndex::Indexing(list));
-  bool mayReach = false;
-  EXPECT_EQ(EnemyIndex::Positions(list, {1e6f, 0, 1e6f}, 1, mayReach), nullptr);
-  EXPECT_TRUE(mayReach);
+  EXPECT_FALSE(EnemyIndex::ForEachWithin(list, {0, 0, 0}, 1e6f, [](std::size_t) { FAIL(); }));
   // Every entry that is not null is offered to the test, by its own position.
   std::size_t offered = 0;
   std::size_t visited = 0;
