@@ -202,15 +202,17 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   const std::vector<std::shared_ptr<EnemyAI>>& enemies = BattleData::List_Enemy;
   // A full buffer makes room for the whole enemy list at once, so each buffer grows only after
   // the enemy list has, not whenever one more enemy comes into range.
-  const auto roomFor = [&enemies](auto& buffer) {
-    if (buffer.size() == buffer.capacity()) buffer.reserve(std::max(enemies.capacity(), buffer.size() * 2 + 1));
-  };
+  const auto room = [&enemies](std::size_t held) { return std::max(enemies.capacity(), held * 2 + 1); };
   // The scan collects list indices; nothing runs during it, so they stay valid to the end. On
   // the way it notes whether it repeats the last list so far, and the pick SelectAttackEnemy
   // makes of the new list: the first marked enemy, else the last of the oldest spawns that is
   // no neutral tower (by position in the new list).
-  scanIndices_.clear();
+  std::uint32_t* indices = scanIndices_.data();
+  std::size_t held = scanIndices_.size();
+  const std::shared_ptr<EnemyAI>* const last = EnemyListInRange.data();
+  const std::size_t lastCount = EnemyListInRange.size();
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t count = 0;
   bool same = true;
   std::size_t marked = kNone;
   std::size_t chosen = kNone;
@@ -218,10 +220,13 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   const auto found = [&](std::size_t i) {
     const std::shared_ptr<EnemyAI>& enemy = enemies[i];
     if (!IsLive(enemy)) return;
-    const std::size_t k = scanIndices_.size();
-    same = same && k < EnemyListInRange.size() && EnemyListInRange[k].get() == enemy.get();
-    roomFor(scanIndices_);
-    scanIndices_.push_back(static_cast<std::uint32_t>(i));
+    const std::size_t k = count++;
+    if (k == held) [[unlikely]] {
+      indices = GrowScan(room(k));
+      held = scanIndices_.size();
+    }
+    indices[k] = static_cast<std::uint32_t>(i);
+    same = same && k < lastCount && last[k].get() == enemy.get();
     if (marked != kNone) return;
     if (enemy->CommonTarget) {
       marked = k;
@@ -238,22 +243,25 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
     }
   }
   // Most scans find the enemies of the last one: the list is then kept as it is.
-  if (!same || scanIndices_.size() != EnemyListInRange.size()) {
+  if (!same || count != lastCount) {
     // Replaced, not refilled: the spare list takes the new scan and the two swap, so the old
     // entries are released only once the new list is in place.
     scanBuffer_.clear();
-    for (const std::uint32_t i : scanIndices_) {
-      if (scanBuffer_.size() == scanBuffer_.capacity()) {
-        roomFor(scanBuffer_);
-        EnemyListInRange.reserve(scanBuffer_.capacity());
-      }
-      scanBuffer_.push_back(enemies[i]);
+    if (scanBuffer_.capacity() < count) {
+      scanBuffer_.reserve(std::max(room(scanBuffer_.capacity()), count));
+      EnemyListInRange.reserve(scanBuffer_.capacity());
     }
+    for (std::size_t k = 0; k < count; ++k) scanBuffer_.push_back(enemies[indices[k]]);
     EnemyListInRange.swap(scanBuffer_);
     scanBuffer_.clear();
   }
   const std::size_t pick = marked != kNone ? marked : chosen;
   return pick == kNone ? nullptr : EnemyListInRange[pick];
+}
+
+std::uint32_t* TowerAI::GrowScan(std::size_t room) {
+  scanIndices_.resize(room);
+  return scanIndices_.data();
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectAttackEnemy(const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
