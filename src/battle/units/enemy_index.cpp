@@ -20,15 +20,46 @@ namespace {
 constexpr float kCellSize = 16.0f;
 // Below this many enemies the plain walk is as cheap as building the grid.
 constexpr std::size_t kFewEnemies = 24;
+// A query's square tested on every position costs about what the grid saves it; building the
+// grid pays once a snapshot has answered this many (a logic frame's bullets ask a dozen or two).
+constexpr std::uint32_t kQueriesBeforeGrid = 64;
 constexpr std::uint32_t kNoCell = std::numeric_limits<std::uint32_t>::max();
 constexpr float kNotANumber = std::numeric_limits<float>::quiet_NaN();
 
 // Widens a query so that rounding in the callers' distance tests can never reach past it.
 double Widened(float reach) { return static_cast<double>(reach) * 1.001 + 0.01; }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVEL_INDEX_AVX 1
+bool HasAvx() {
+  static const bool avx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return avx;
+}
+#endif
+
+void Mark(std::uint64_t* bits, std::size_t i, std::uint64_t lanes) { bits[i / 64] |= lanes << (i % 64); }
+
+// Runs `tests` over the entries from `from` to `to` in whole groups, eight at a time where the
+// processor has AVX, then four at a time with SSE2. Returns the first entry not tested.
+template <typename Tests>
+std::size_t InGroups(const Tests& tests, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(KORVEL_INDEX_AVX)
+  if (HasAvx()) i = tests.Eight(i, to);
+#endif
+#if defined(__SSE2__)
+  i = tests.Four(i, to);
+#endif
+  return i;
+}
+
 // WithinDistance's quick tests, in its own expressions (limit * 0.999f and limit * 1.001f with
 // limit = range * range), over positions side by side: the same single-precision operations in
-// the same order, one entry per lane, so every lane decides as the scalar test does.
+// the same order, one entry per lane, so every lane decides as the scalar test does. Marks in
+// `within` the entries the first test puts within, in `open` those neither test settles.
 struct QuickTests {
   const float* xs;
   const float* ys;
@@ -36,29 +67,11 @@ struct QuickTests {
   Engine::Vector3 center;
   float inner;
   float outer;
+  std::uint64_t* within;
+  std::uint64_t* open;
 
-  // Marks the entries from `from` on, in whole groups: in `within` those the first test puts
-  // within, in `open` those neither test settles. Returns the first entry not tested.
-  std::size_t Run(std::size_t from, std::size_t to, std::uint64_t* within, std::uint64_t* open) const {
-    std::size_t i = from;
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    static const bool wide = [] {
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx") != 0;
-    }();
-    if (wide) i = Eight(i, to, within, open);
-#endif
-#if defined(__SSE2__)
-    i = Four(i, to, within, open);
-#endif
-    return i;
-  }
-
-  static void Mark(std::uint64_t* bits, std::size_t i, std::uint64_t lanes) { bits[i / 64] |= lanes << (i % 64); }
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  __attribute__((target("avx"))) std::size_t Eight(std::size_t i, std::size_t to, std::uint64_t* within,
-                                                   std::uint64_t* open) const {
+#if defined(KORVEL_INDEX_AVX)
+  __attribute__((target("avx"))) std::size_t Eight(std::size_t i, std::size_t to) const {
     const __m256 cx = _mm256_set1_ps(center.x);
     const __m256 cy = _mm256_set1_ps(center.y);
     const __m256 cz = _mm256_set1_ps(center.z);
@@ -81,7 +94,7 @@ struct QuickTests {
 #endif
 
 #if defined(__SSE2__)
-  std::size_t Four(std::size_t i, std::size_t to, std::uint64_t* within, std::uint64_t* open) const {
+  std::size_t Four(std::size_t i, std::size_t to) const {
     const __m128 cx = _mm_set1_ps(center.x);
     const __m128 cy = _mm_set1_ps(center.y);
     const __m128 cz = _mm_set1_ps(center.z);
@@ -101,6 +114,65 @@ struct QuickTests {
   }
 #endif
 };
+
+// The entries whose x and z lie within a box (bounds included; not-a-number never does),
+// marked in `bits`.
+struct BoxTests {
+  const float* xs;
+  const float* zs;
+  float minX;
+  float maxX;
+  float minZ;
+  float maxZ;
+  std::uint64_t* bits;
+
+  bool Inside(std::size_t i) const { return xs[i] >= minX && xs[i] <= maxX && zs[i] >= minZ && zs[i] <= maxZ; }
+
+#if defined(KORVEL_INDEX_AVX)
+  __attribute__((target("avx"))) std::size_t Eight(std::size_t i, std::size_t to) const {
+    const __m256 x0 = _mm256_set1_ps(minX);
+    const __m256 x1 = _mm256_set1_ps(maxX);
+    const __m256 z0 = _mm256_set1_ps(minZ);
+    const __m256 z1 = _mm256_set1_ps(maxZ);
+    for (; i + 8 <= to; i += 8) {
+      const __m256 x = _mm256_loadu_ps(xs + i);
+      const __m256 z = _mm256_loadu_ps(zs + i);
+      const __m256 inside = _mm256_and_ps(
+          _mm256_and_ps(_mm256_cmp_ps(x, x0, _CMP_GE_OQ), _mm256_cmp_ps(x, x1, _CMP_LE_OQ)),
+          _mm256_and_ps(_mm256_cmp_ps(z, z0, _CMP_GE_OQ), _mm256_cmp_ps(z, z1, _CMP_LE_OQ)));
+      Mark(bits, i, static_cast<std::uint64_t>(_mm256_movemask_ps(inside)));
+    }
+    return i;
+  }
+#endif
+
+#if defined(__SSE2__)
+  std::size_t Four(std::size_t i, std::size_t to) const {
+    const __m128 x0 = _mm_set1_ps(minX);
+    const __m128 x1 = _mm_set1_ps(maxX);
+    const __m128 z0 = _mm_set1_ps(minZ);
+    const __m128 z1 = _mm_set1_ps(maxZ);
+    for (; i + 4 <= to; i += 4) {
+      const __m128 x = _mm_loadu_ps(xs + i);
+      const __m128 z = _mm_loadu_ps(zs + i);
+      const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, x0), _mm_cmple_ps(x, x1)),
+                                       _mm_and_ps(_mm_cmpge_ps(z, z0), _mm_cmple_ps(z, z1)));
+      Mark(bits, i, static_cast<std::uint64_t>(_mm_movemask_ps(inside)));
+    }
+    return i;
+  }
+#endif
+};
+
+// The float nearest `bound` on its outer side: below it for a lower bound, above for an upper.
+float Below(double bound) {
+  const auto f = static_cast<float>(bound);
+  return static_cast<double>(f) > bound ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float Above(double bound) {
+  const auto f = static_cast<float>(bound);
+  return static_cast<double>(f) < bound ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
 
 }  // namespace
 
@@ -133,6 +205,7 @@ bool EnemyIndex::Snapshot(const List& list) {
   if (active_ != &list || list.size() < kFewEnemies || list.size() > kMaxEnemies) return false;
   if (Unchanged(list, generation_)) return true;
   generation_ += 1;
+  boxQueries_ = 0;
   list_ = &list;
   data_ = list.data();
   size_ = list.size();
@@ -177,7 +250,6 @@ bool EnemyIndex::Prepare(const List& list, Engine::Vector3 center, float reach) 
       !std::isfinite(center.z) || !Snapshot(list)) {
     return false;
   }
-  if (gridGeneration_ != generation_) BuildGrid();
   return true;
 }
 
@@ -237,6 +309,24 @@ void EnemyIndex::Gather(Engine::Vector3 center, float reach, std::size_t depth) 
   std::array<std::uint64_t, kWords>& bits = candidates_[depth];
   std::fill_n(bits.begin(), (size_ + 63) / 64, std::uint64_t{0});
   const double wide = Widened(reach);
+  if (gridGeneration_ != generation_) {
+    if (boxQueries_ < kQueriesBeforeGrid) {
+      // The widened square itself, rounded outwards, over the positions side by side.
+      boxQueries_ += 1;
+      const BoxTests tests{xs_.data(),
+                           zs_.data(),
+                           Below(center.x - wide),
+                           Above(center.x + wide),
+                           Below(center.z - wide),
+                           Above(center.z + wide),
+                           bits.data()};
+      for (std::size_t i = InGroups(tests, 0, size_); i < size_; ++i) {
+        if (tests.Inside(i)) Mark(bits.data(), i, 1);
+      }
+      return;
+    }
+    BuildGrid();
+  }
   const std::int32_t c0 = Column(center.x - wide);
   const std::int32_t c1 = Column(center.x + wide);
   const std::int32_t r0 = Row(center.z - wide);
@@ -261,8 +351,9 @@ void EnemyIndex::MarkWithin(Engine::Vector3 center, float range, std::uint64_t* 
   std::array<std::uint64_t, kWords> open{};
   std::size_t i = 0;
   if (range >= 0) {
-    const QuickTests tests{xs_.data(), ys_.data(), zs_.data(), center, range * range * 0.999f, range * range * 1.001f};
-    i = tests.Run(0, size_, bits, open.data());
+    const QuickTests tests{xs_.data(), ys_.data(), zs_.data(), center, range * range * 0.999f, range * range * 1.001f,
+                           bits,       open.data()};
+    i = InGroups(tests, 0, size_);
   }
   for (; i < size_; ++i) open[i / 64] |= std::uint64_t{1} << (i % 64);
   for (std::size_t w = 0; w < words; ++w) {

@@ -1,6 +1,6 @@
 // EnemyIndex: a snapshot of the battle's enemy list by logic position, shared by the bullets'
-// hit tests and the towers' scans of one walk: a grid of cells by x and z for the hit tests,
-// the positions side by side and the box around them for the scans. Enemies move only in
+// hit tests and the towers' scans of one walk: the positions side by side and the box around
+// them, and for a walk of many hit tests a grid of cells by x and z. Enemies move only in
 // their own walk, so within the other walks the positions of the snapshot hold; a change of
 // the list (a kill, a spawn) makes the next query take a new one. Outside a walk (no Scope)
 // every query is the plain walk over the whole list. Never allocates. Main thread only.
@@ -61,8 +61,8 @@ class EnemyIndex {
  private:
   static EnemyIndex& Shared();
   static Engine::Vector3 PositionOf(const EnemyAI& enemy);
-  // Whether a query of `reach` on `list` can use the grid; takes a new snapshot of the list
-  // when the one held no longer describes it, and sorts it into the grid when it is not yet.
+  // Whether a query of `reach` on `list` can use the index; takes a new snapshot of the list
+  // when the one held no longer describes it.
   bool Prepare(const List& list, Engine::Vector3 center, float reach);
   // Whether the list can be indexed; takes the snapshot when needed.
   bool Snapshot(const List& list);
@@ -77,8 +77,9 @@ class EnemyIndex {
     return generation == generation_ && list_ == &list && list.data() == data_ && list.size() == size_ &&
            !list.empty() && list.back().get() == enemies_[size_ - 1];
   }
-  // Marks, in the candidate bits at `depth`, the indices in the cells that the square of
-  // `reach` around `center` touches.
+  // Marks, in the candidate bits at `depth`, the indices in the square of `reach` around
+  // `center`: by testing the positions for the first queries of a snapshot, then by the cells
+  // of the grid, built at the next one.
   void Gather(Engine::Vector3 center, float reach, std::size_t depth);
   // In double, as every bound the index compares: rounding can then never move a bound by as
   // much as the queries' margin, whatever the magnitude of the positions.
@@ -104,6 +105,8 @@ class EnemyIndex {
   std::array<float, kMaxEnemies> ys_{};
   std::array<float, kMaxEnemies> zs_{};
   std::uint64_t gridGeneration_ = 0;
+  // The queries the snapshot has answered without the grid.
+  std::uint32_t boxQueries_ = 0;
   std::array<std::uint32_t, kMaxEnemies> cellOf_{};
   // The box of the finite positions (empty when there are none), and the grid's origin.
   float boxMinX_ = 0;
