@@ -164,15 +164,11 @@ struct BoxTests {
 #endif
 };
 
-// The float nearest `bound` on its outer side: below it for a lower bound, above for an upper.
-float Below(double bound) {
-  const auto f = static_cast<float>(bound);
-  return static_cast<double>(f) > bound ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
-}
-float Above(double bound) {
-  const auto f = static_cast<float>(bound);
-  return static_cast<double>(f) < bound ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
+// A float at or below (Below) or at or above (Above) `bound`: moved outwards by more than the
+// conversion to float can round it inwards (half a unit in the last place, relative 2^-24, or
+// an absolute amount far below any position for values near zero).
+float Below(double bound) { return static_cast<float>(bound - std::fabs(bound) * 2.4e-7 - 1e-30); }
+float Above(double bound) { return static_cast<float>(bound + std::fabs(bound) * 2.4e-7 + 1e-30); }
 
 }  // namespace
 
