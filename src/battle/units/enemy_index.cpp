@@ -45,7 +45,7 @@ void Mark(std::uint64_t* bits, std::size_t i, std::uint64_t lanes) { bits[i / 64
 // Runs `tests` over the entries from `from` to `to` in whole groups, eight at a time where the
 // processor has AVX, then four at a time with SSE2. Returns the first entry not tested.
 template <typename Tests>
-std::size_t InGroups(const Tests& tests, std::size_t from, std::size_t to) {
+std::size_t InGroups(Tests& tests, std::size_t from, std::size_t to) {
   std::size_t i = from;
 #if defined(KORVEL_INDEX_AVX)
   if (HasAvx()) i = tests.Eight(i, to);
@@ -164,6 +164,94 @@ struct BoxTests {
 #endif
 };
 
+// The box of the entries whose x and z are both finite, grown by each group.
+struct BoxOf {
+  const float* xs;
+  const float* zs;
+  float minX = std::numeric_limits<float>::infinity();
+  float maxX = -std::numeric_limits<float>::infinity();
+  float minZ = std::numeric_limits<float>::infinity();
+  float maxZ = -std::numeric_limits<float>::infinity();
+
+  void Take(float x, float z) {
+    if (!std::isfinite(x) || !std::isfinite(z)) return;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minZ = std::min(minZ, z);
+    maxZ = std::max(maxZ, z);
+  }
+  // The lanes of four or eight minima and maxima, each from the finite entries of its lane.
+  void TakeLanes(const float* lowX, const float* highX, const float* lowZ, const float* highZ, std::size_t lanes) {
+    for (std::size_t k = 0; k < lanes; ++k) {
+      minX = std::min(minX, lowX[k]);
+      maxX = std::max(maxX, highX[k]);
+      minZ = std::min(minZ, lowZ[k]);
+      maxZ = std::max(maxZ, highZ[k]);
+    }
+  }
+
+#if defined(KORVEL_INDEX_AVX)
+  // Not finite (x - x is then not a number): replaced by the infinity that changes no bound.
+  __attribute__((target("avx"))) std::size_t Eight(std::size_t i, std::size_t to) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 up = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 down = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    __m256 lowX = up;
+    __m256 highX = down;
+    __m256 lowZ = up;
+    __m256 highZ = down;
+    for (; i + 8 <= to; i += 8) {
+      const __m256 x = _mm256_loadu_ps(xs + i);
+      const __m256 z = _mm256_loadu_ps(zs + i);
+      const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(x, x), zero, _CMP_EQ_OQ),
+                                          _mm256_cmp_ps(_mm256_sub_ps(z, z), zero, _CMP_EQ_OQ));
+      lowX = _mm256_min_ps(lowX, _mm256_blendv_ps(up, x, finite));
+      highX = _mm256_max_ps(highX, _mm256_blendv_ps(down, x, finite));
+      lowZ = _mm256_min_ps(lowZ, _mm256_blendv_ps(up, z, finite));
+      highZ = _mm256_max_ps(highZ, _mm256_blendv_ps(down, z, finite));
+    }
+    alignas(32) float lanes[4][8];
+    _mm256_store_ps(lanes[0], lowX);
+    _mm256_store_ps(lanes[1], highX);
+    _mm256_store_ps(lanes[2], lowZ);
+    _mm256_store_ps(lanes[3], highZ);
+    TakeLanes(lanes[0], lanes[1], lanes[2], lanes[3], 8);
+    return i;
+  }
+#endif
+
+#if defined(__SSE2__)
+  std::size_t Four(std::size_t i, std::size_t to) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 up = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 down = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    const auto pick = [](__m128 mask, __m128 value, __m128 otherwise) {
+      return _mm_or_ps(_mm_and_ps(mask, value), _mm_andnot_ps(mask, otherwise));
+    };
+    __m128 lowX = up;
+    __m128 highX = down;
+    __m128 lowZ = up;
+    __m128 highZ = down;
+    for (; i + 4 <= to; i += 4) {
+      const __m128 x = _mm_loadu_ps(xs + i);
+      const __m128 z = _mm_loadu_ps(zs + i);
+      const __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpeq_ps(_mm_sub_ps(z, z), zero));
+      lowX = _mm_min_ps(lowX, pick(finite, x, up));
+      highX = _mm_max_ps(highX, pick(finite, x, down));
+      lowZ = _mm_min_ps(lowZ, pick(finite, z, up));
+      highZ = _mm_max_ps(highZ, pick(finite, z, down));
+    }
+    alignas(16) float lanes[4][4];
+    _mm_store_ps(lanes[0], lowX);
+    _mm_store_ps(lanes[1], highX);
+    _mm_store_ps(lanes[2], lowZ);
+    _mm_store_ps(lanes[3], highZ);
+    TakeLanes(lanes[0], lanes[1], lanes[2], lanes[3], 4);
+    return i;
+  }
+#endif
+};
+
 // A float at or below (Below) or at or above (Above) `bound`: moved outwards by more than the
 // conversion to float can round it inwards (half a unit in the last place, relative 2^-24, or
 // an absolute amount far below any position for values near zero).
@@ -205,10 +293,6 @@ bool EnemyIndex::Snapshot(const List& list) {
   list_ = &list;
   data_ = list.data();
   size_ = list.size();
-  float minX = std::numeric_limits<float>::infinity();
-  float minZ = minX;
-  float maxX = -minX;
-  float maxZ = -minX;
   for (std::size_t i = 0; i < size_; ++i) {
     const EnemyAI* enemy = list[i].get();
     enemies_[i] = enemy;
@@ -219,17 +303,12 @@ bool EnemyIndex::Snapshot(const List& list) {
     zs_[i] = p.z;
   }
   // Positions that are not finite (and null entries) are never near anything: not boxed.
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (!std::isfinite(xs_[i]) || !std::isfinite(zs_[i])) continue;
-    minX = std::min(minX, xs_[i]);
-    maxX = std::max(maxX, xs_[i]);
-    minZ = std::min(minZ, zs_[i]);
-    maxZ = std::max(maxZ, zs_[i]);
-  }
-  boxMinX_ = minX;
-  boxMaxX_ = maxX;
-  boxMinZ_ = minZ;
-  boxMaxZ_ = maxZ;
+  BoxOf box{xs_.data(), zs_.data()};
+  for (std::size_t i = InGroups(box, 0, size_); i < size_; ++i) box.Take(xs_[i], zs_[i]);
+  boxMinX_ = box.minX;
+  boxMaxX_ = box.maxX;
+  boxMinZ_ = box.minZ;
+  boxMaxZ_ = box.maxZ;
   return true;
 }
 
