@@ -383,6 +383,8 @@ void EnemyIndex::BuildGrid() {
 void EnemyIndex::Gather(Engine::Vector3 center, float reach, std::size_t depth) {
   std::array<std::uint64_t, kWords>& bits = candidates_[depth];
   std::fill_n(bits.begin(), (size_ + 63) / 64, std::uint64_t{0});
+  // A square beyond the enemies' box holds none of them.
+  if (!MayReach(center, reach)) return;
   const double wide = Widened(reach);
   if (gridGeneration_ != generation_) {
     if (boxQueries_ < kQueriesBeforeGrid) {
