@@ -6,8 +6,6 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "battle/field/battle_unit.h"
@@ -42,18 +40,14 @@ bool HasAvx() {
 
 void Mark(std::uint64_t* bits, std::size_t i, std::uint64_t lanes) { bits[i / 64] |= lanes << (i % 64); }
 
-// Runs `tests` over the entries from `from` to `to` in whole groups, eight at a time where the
-// processor has AVX, then four at a time with SSE2. Returns the first entry not tested.
+// Runs `tests` over the entries from `from` to `to` in whole groups of eight where the
+// processor has AVX. Returns the first entry not tested: the caller tests the rest one by one.
 template <typename Tests>
-std::size_t InGroups(Tests& tests, std::size_t from, std::size_t to) {
-  std::size_t i = from;
+std::size_t InGroups([[maybe_unused]] Tests& tests, std::size_t from, [[maybe_unused]] std::size_t to) {
 #if defined(KORVEL_INDEX_AVX)
-  if (HasAvx()) i = tests.Eight(i, to);
+  if (HasAvx()) return tests.Eight(from, to);
 #endif
-#if defined(__SSE2__)
-  i = tests.Four(i, to);
-#endif
-  return i;
+  return from;
 }
 
 // WithinDistance's quick tests, in its own expressions (limit * 0.999f and limit * 1.001f with
@@ -93,26 +87,6 @@ struct QuickTests {
   }
 #endif
 
-#if defined(__SSE2__)
-  std::size_t Four(std::size_t i, std::size_t to) const {
-    const __m128 cx = _mm_set1_ps(center.x);
-    const __m128 cy = _mm_set1_ps(center.y);
-    const __m128 cz = _mm_set1_ps(center.z);
-    const __m128 innerLimit = _mm_set1_ps(inner);
-    const __m128 outerLimit = _mm_set1_ps(outer);
-    for (; i + 4 <= to; i += 4) {
-      const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + i), cx);
-      const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + i), cy);
-      const __m128 dz = _mm_sub_ps(_mm_loadu_ps(zs + i), cz);
-      const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-      const auto in = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmplt_ps(squared, innerLimit)));
-      const auto notBeyond = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpngt_ps(squared, outerLimit)));
-      Mark(within, i, in);
-      Mark(open, i, notBeyond & ~in);
-    }
-    return i;
-  }
-#endif
 };
 
 // The entries whose x and z lie within a box (bounds included; not-a-number never does),
@@ -146,22 +120,6 @@ struct BoxTests {
   }
 #endif
 
-#if defined(__SSE2__)
-  std::size_t Four(std::size_t i, std::size_t to) const {
-    const __m128 x0 = _mm_set1_ps(minX);
-    const __m128 x1 = _mm_set1_ps(maxX);
-    const __m128 z0 = _mm_set1_ps(minZ);
-    const __m128 z1 = _mm_set1_ps(maxZ);
-    for (; i + 4 <= to; i += 4) {
-      const __m128 x = _mm_loadu_ps(xs + i);
-      const __m128 z = _mm_loadu_ps(zs + i);
-      const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, x0), _mm_cmple_ps(x, x1)),
-                                       _mm_and_ps(_mm_cmpge_ps(z, z0), _mm_cmple_ps(z, z1)));
-      Mark(bits, i, static_cast<std::uint64_t>(_mm_movemask_ps(inside)));
-    }
-    return i;
-  }
-#endif
 };
 
 // The box of the entries whose x and z are both finite, grown by each group.
@@ -179,15 +137,6 @@ struct BoxOf {
     maxX = std::max(maxX, x);
     minZ = std::min(minZ, z);
     maxZ = std::max(maxZ, z);
-  }
-  // The lanes of four or eight minima and maxima, each from the finite entries of its lane.
-  void TakeLanes(const float* lowX, const float* highX, const float* lowZ, const float* highZ, std::size_t lanes) {
-    for (std::size_t k = 0; k < lanes; ++k) {
-      minX = std::min(minX, lowX[k]);
-      maxX = std::max(maxX, highX[k]);
-      minZ = std::min(minZ, lowZ[k]);
-      maxZ = std::max(maxZ, highZ[k]);
-    }
   }
 
 #if defined(KORVEL_INDEX_AVX)
@@ -215,41 +164,17 @@ struct BoxOf {
     _mm256_store_ps(lanes[1], highX);
     _mm256_store_ps(lanes[2], lowZ);
     _mm256_store_ps(lanes[3], highZ);
-    TakeLanes(lanes[0], lanes[1], lanes[2], lanes[3], 8);
+    // Each lane's bounds come from the finite entries of that lane.
+    for (std::size_t k = 0; k < 8; ++k) {
+      minX = std::min(minX, lanes[0][k]);
+      maxX = std::max(maxX, lanes[1][k]);
+      minZ = std::min(minZ, lanes[2][k]);
+      maxZ = std::max(maxZ, lanes[3][k]);
+    }
     return i;
   }
 #endif
 
-#if defined(__SSE2__)
-  std::size_t Four(std::size_t i, std::size_t to) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 up = _mm_set1_ps(std::numeric_limits<float>::infinity());
-    const __m128 down = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-    const auto pick = [](__m128 mask, __m128 value, __m128 otherwise) {
-      return _mm_or_ps(_mm_and_ps(mask, value), _mm_andnot_ps(mask, otherwise));
-    };
-    __m128 lowX = up;
-    __m128 highX = down;
-    __m128 lowZ = up;
-    __m128 highZ = down;
-    for (; i + 4 <= to; i += 4) {
-      const __m128 x = _mm_loadu_ps(xs + i);
-      const __m128 z = _mm_loadu_ps(zs + i);
-      const __m128 finite = _mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero), _mm_cmpeq_ps(_mm_sub_ps(z, z), zero));
-      lowX = _mm_min_ps(lowX, pick(finite, x, up));
-      highX = _mm_max_ps(highX, pick(finite, x, down));
-      lowZ = _mm_min_ps(lowZ, pick(finite, z, up));
-      highZ = _mm_max_ps(highZ, pick(finite, z, down));
-    }
-    alignas(16) float lanes[4][4];
-    _mm_store_ps(lanes[0], lowX);
-    _mm_store_ps(lanes[1], highX);
-    _mm_store_ps(lanes[2], lowZ);
-    _mm_store_ps(lanes[3], highZ);
-    TakeLanes(lanes[0], lanes[1], lanes[2], lanes[3], 4);
-    return i;
-  }
-#endif
 };
 
 // A float at or below (Below) or at or above (Above) `bound`: moved outwards by more than the

@@ -49,9 +49,10 @@ class EnemyIndex {
 
   // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
   // `range` of `center` by WithinDistance(position, center, range): its quick tests run over
-  // the positions side by side, four at a time, and only an entry near the limit takes the full
-  // test; nothing is tested when the enemies' box is out of reach. Returns false, calling
-  // nothing, when the list is not indexed now. `found` must not query the index.
+  // the positions side by side, eight at a time where the processor has AVX, and only an entry
+  // near the limit takes the full test; nothing is tested when the enemies' box is out of
+  // reach. Returns false, calling nothing, when the list is not indexed now. `found` must not
+  // query the index.
   template <typename Found>
   static bool ForEachWithin(const List& list, Engine::Vector3 center, float range, Found&& found);
 

@@ -98,7 +98,7 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
   }
 }
 
-// The towers' scan: the quick tests side by side, four at a time and one by one for the rest,
+// The towers' scan: the quick tests side by side, eight at a time and one by one for the rest,
 // with the full test for what they leave open, decide as WithinDistance does on every entry,
 // in three dimensions, for every kind of range; each entry found once, in ascending order.
 TEST(EnemyIndexTest, TheScanTestsDecideAsTheDistanceTest) {
@@ -110,8 +110,8 @@ TEST(EnemyIndexTest, TheScanTestsDecideAsTheDistanceTest) {
     list.push_back(EnemyAt(origin + Vector3{40.0f * scale, 0, 0}));
     list.push_back(EnemyAt(origin + Vector3{side, side, side}));
   }
-  // 319 entries: the tests take groups of eight, then one of four, then three alone; the
-  // first seven of those again, so that every way has entries near the limit.
+  // 319 entries: the tests take groups of eight, then seven alone; the first seven of those
+  // again, so that both ways have entries near the limit.
   for (std::size_t i = 298; i < 305; ++i) list.push_back(list[i]);
   const EnemyIndex::Scope indexed(list);
   // Also from centers beyond the enemies' box, where nothing is tested.
