@@ -1,14 +1,16 @@
 // The bullets' hit tests against a clump of enemies, as a siege has them: each of 40 bullets
 // asks for the enemies within 5 units of it among N enemies. BM_HitTestsThroughIndex asks
-// through the shared enemy index (one snapshot and grid, then a few cells per bullet);
-// BM_HitTestsPlainWalk tests every enemy for every bullet, as the walk without the index does;
-// BM_HitTestsRawLoop is that walk's least cost: the same tests over a plain array of
-// positions, no enemies read. Each reports the time per bullet.
+// through the shared enemy index (one snapshot, then each bullet's square tested on the
+// positions side by side, and its distance test on the few inside); BM_HitTestsPlainWalk tests
+// every enemy for every bullet, as the walk without the index does; BM_HitTestsRawLoop is that
+// walk's least cost: the same tests over a plain array of positions, no enemies read. Each
+// reports the time per bullet.
 //
 // The towers' scans over the same clump: each of 54 towers standing round it asks which
 // enemies lie within its range (60). BM_ScanThroughIndex takes the index's quick tests side by
-// side and the full distance test only near the limit; BM_ScanRawLoop is the scan's least cost
-// without them: the full test over a plain array of positions. Each reports the time per tower.
+// side, eight at a time, and the full distance test only near the limit; BM_ScanRawLoop is the
+// scan's least cost without them: the full test over a plain array of positions. Each reports
+// the time per tower.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -57,10 +59,12 @@ void BM_HitTestsThroughIndex(benchmark::State& state) {
     // A new walk: the index takes its snapshot and grid again, as each logic frame does.
     const Battle::EnemyIndex::Scope indexed(clump.enemies);
     for (const Vector3& bullet : clump.bullets) {
-      Battle::EnemyIndex::ForEachNear(clump.enemies, bullet, kHitRadius, [&](std::size_t i) {
-        hits += Hit(clump.enemies[i]->LogicPosition, bullet) ? 1 : 0;
-        return true;
-      });
+      Battle::EnemyIndex::ForEachNear(
+          clump.enemies, bullet, kHitRadius, [&](Vector3 position) { return Hit(position, bullet); },
+          [&](std::size_t) {
+            hits += 1;
+            return true;
+          });
     }
   }
   benchmark::DoNotOptimize(hits);
@@ -108,12 +112,8 @@ void BM_ScanThroughIndex(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     const Battle::EnemyIndex::Scope indexed(clump.enemies);
-    bool mayReach = true;
-    const Vector3* at = Battle::EnemyIndex::Positions(clump.enemies, towers.front(), kTowerRange, mayReach);
     for (const Vector3& tower : towers) {
-      Battle::EnemyIndex::ForEachWithin(clump.enemies, tower, kTowerRange, [&](std::size_t i, bool settled) {
-        found += settled || Battle::WithinDistance(at[i], tower, kTowerRange) ? 1 : 0;
-      });
+      Battle::EnemyIndex::ForEachWithin(clump.enemies, tower, kTowerRange, [&](std::size_t) { found += 1; });
     }
   }
   benchmark::DoNotOptimize(found);

@@ -186,13 +186,12 @@ void BulletAI::Hurt(const std::shared_ptr<EnemyAI>& enemy, float amount, bool cr
 
 void BulletAI::EnemyDamge(Engine::Vector3 center, const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {
   const std::int32_t b = PassBulletBuffCount;
-  // Walked by index: a kill may change the list.
-  EnemyIndex::ForEachNear(enemyList, center, CheckRange, [&](std::size_t i) {
-    // The distance first: most enemies are far from the bullet.
-    const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
-    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, CheckRange)) return true;
+  // Walked by index: a kill may change the list. The distance first: most enemies are far
+  // from the bullet.
+  const auto near = [&](Engine::Vector3 position) { return WithinDistance(Flat(position), center, CheckRange); };
+  EnemyIndex::ForEachNear(enemyList, center, CheckRange, near, [&](std::size_t i) {
     // Held from here: a kill may grow the list and move its entries.
-    const std::shared_ptr<EnemyAI> enemy = candidate;
+    const std::shared_ptr<EnemyAI> enemy = enemyList[i];
     if (!IsLive(enemy) || Listed(targetList, enemy)) return true;
     if (enemy->IsNeutralTower && !enemy->CommonTarget) return false;
     float v = 1;
@@ -228,10 +227,9 @@ void BulletAI::Explode(Engine::Vector3 center, float damage, float passFactor, b
   // The damage is dealt now, in this logic frame; the effect follows when its asset loads.
   PassBulletHitCount += 1;
   if (effect != nullptr) Korvel::Audio::AudioManager::Instance()->PlayOneShotName(effect->SoundEffect);
-  EnemyIndex::ForEachNear(enemyList, center, ExplosionRange, [&](std::size_t i) {
-    const std::shared_ptr<EnemyAI>& candidate = enemyList[i];
-    if (!candidate || !WithinDistance(Flat(candidate->LogicPosition), center, ExplosionRange)) return true;
-    const std::shared_ptr<EnemyAI> enemy = candidate;
+  const auto near = [&](Engine::Vector3 position) { return WithinDistance(Flat(position), center, ExplosionRange); };
+  EnemyIndex::ForEachNear(enemyList, center, ExplosionRange, near, [&](std::size_t i) {
+    const std::shared_ptr<EnemyAI> enemy = enemyList[i];
     if (!IsLive(enemy)) return true;
     if (trigger->EffectCtr) trigger->EffectCtr->SetEffect(MonsterEffectType::Hit);
     if (damage > 0) Hurt(enemy, damage * passFactor, crit);

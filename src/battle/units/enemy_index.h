@@ -1,6 +1,6 @@
 // EnemyIndex: a snapshot of the battle's enemy list by logic position, shared by the bullets'
-// hit tests and the towers' scans of one walk: a grid of cells by x and z for the hit tests,
-// the positions side by side and the box around them for the scans. Enemies move only in
+// hit tests and the towers' scans of one walk: the positions side by side and the box around
+// them, and for a walk of many hit tests a grid of cells by x and z. Enemies move only in
 // their own walk, so within the other walks the positions of the snapshot hold; a change of
 // the list (a kill, a spawn) makes the next query take a new one. Outside a walk (no Scope)
 // every query is the plain walk over the whole list. Never allocates. Main thread only.
@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,25 +39,20 @@ class EnemyIndex {
   };
 
   // Calls visit(i) for the indices i of `list`, in ascending order, that the plain walk
-  // `for (i = 0; i < list.size(); ++i) if (!visit(i)) break;` has to visit when `visit`
-  // passes over (returns true without effect for) every entry that is null or farther than
-  // `reach` from `center` in x or in z; stops when visit returns false. A visit that changes
-  // the list makes the rest of the walk the plain one, from the next index on.
-  template <typename Visit>
-  static void ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit);
+  // `for (i = 0; i < list.size(); ++i) if (list[i] && near(list[i]->LogicPosition) && !visit(i)) break;`
+  // visits, where `near` accepts only positions within `reach` of `center` in x and in z; stops
+  // when visit returns false. From the index, `near` is asked of the positions it holds, so an
+  // entry it refuses is never read. A visit that changes the list makes the rest of the walk
+  // the plain one, from the next index on.
+  template <typename Near, typename Visit>
+  static void ForEachNear(const List& list, Engine::Vector3 center, float reach, Near&& near, Visit&& visit);
 
-  // The logic positions of the entries of `list` (null entries: not-a-number) as the index
-  // holds them, one per index; null when the list is not indexed now (then read the enemies).
-  // Valid until the list changes or the scope ends. `mayReach` becomes false only when the
-  // index shows that no entry lies within `reach` of `center` in x and z.
-  static const Engine::Vector3* Positions(const List& list, Engine::Vector3 center, float reach, bool& mayReach);
-
-  // The quick tests of WithinDistance(position, center, range), in its own expressions, over
-  // the positions side by side in blocks that compilers vectorize: calls found(i, settled),
-  // ascending, for the indices of the indexed `list` whose entry the first test puts within
-  // `range` (settled true) or that neither test settles (settled false: the caller decides by
-  // WithinDistance itself); those the second test puts beyond are skipped. Returns false,
-  // calling nothing, when the list is not indexed now.
+  // Calls found(i), ascending, for the indices of the indexed `list` whose entry lies within
+  // `range` of `center` by WithinDistance(position, center, range): its quick tests run over
+  // the positions side by side, eight at a time where the processor has AVX, and only an entry
+  // near the limit takes the full test; nothing is tested when the enemies' box is out of
+  // reach. Returns false, calling nothing, when the list is not indexed now. `found` must not
+  // query the index.
   template <typename Found>
   static bool ForEachWithin(const List& list, Engine::Vector3 center, float range, Found&& found);
 
@@ -67,19 +61,26 @@ class EnemyIndex {
 
  private:
   static EnemyIndex& Shared();
-  // Whether a query of `reach` on `list` can use the grid; takes a new snapshot of the list
-  // when the one held no longer describes it, and sorts it into the grid when it is not yet.
+  static Engine::Vector3 PositionOf(const EnemyAI& enemy);
+  // Whether a query of `reach` on `list` can use the index; takes a new snapshot of the list
+  // when the one held no longer describes it.
   bool Prepare(const List& list, Engine::Vector3 center, float reach);
   // Whether the list can be indexed; takes the snapshot when needed.
   bool Snapshot(const List& list);
   void BuildGrid();
+  // Whether the box of the snapshot's positions may lie within `reach` of `center` in x and z.
+  bool MayReach(Engine::Vector3 center, float reach) const;
+  // Sets, in `bits`, the bits of the snapshot's entries within `range` of `center` by
+  // WithinDistance; clears the rest of the snapshot's words.
+  void MarkWithin(Engine::Vector3 center, float range, std::uint64_t* bits) const;
   // Whether the list is still the one the grid of `generation` was built from.
   bool Unchanged(const List& list, std::uint64_t generation) const {
     return generation == generation_ && list_ == &list && list.data() == data_ && list.size() == size_ &&
            !list.empty() && list.back().get() == enemies_[size_ - 1];
   }
-  // Marks, in the candidate bits at `depth`, the indices in the cells that the square of
-  // `reach` around `center` touches.
+  // Marks, in the candidate bits at `depth`, the indices in the square of `reach` around
+  // `center`: by testing the positions for the first queries of a snapshot, then by the cells
+  // of the grid, built at the next one.
   void Gather(Engine::Vector3 center, float reach, std::size_t depth);
   // In double, as every bound the index compares: rounding can then never move a bound by as
   // much as the queries' margin, whatever the magnitude of the positions.
@@ -100,12 +101,13 @@ class EnemyIndex {
   const void* data_ = nullptr;
   std::size_t size_ = 0;
   std::array<const EnemyAI*, kMaxEnemies> enemies_{};
-  std::array<Engine::Vector3, kMaxEnemies> positions_{};
-  // The same x, y and z side by side, for the tests that compilers vectorize.
+  // Their logic positions (null entries: not-a-number), x, y and z side by side.
   std::array<float, kMaxEnemies> xs_{};
   std::array<float, kMaxEnemies> ys_{};
   std::array<float, kMaxEnemies> zs_{};
   std::uint64_t gridGeneration_ = 0;
+  // The queries the snapshot has answered without the grid.
+  std::uint32_t boxQueries_ = 0;
   std::array<std::uint32_t, kMaxEnemies> cellOf_{};
   // The box of the finite positions (empty when there are none), and the grid's origin.
   float boxMinX_ = 0;
@@ -126,8 +128,8 @@ class EnemyIndex {
   std::size_t depth_ = 0;
 };
 
-template <typename Visit>
-void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float reach, Visit&& visit) {
+template <typename Near, typename Visit>
+void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float reach, Near&& near, Visit&& visit) {
   EnemyIndex& index = Shared();
   std::size_t next = 0;
   if (index.Prepare(list, center, reach)) {
@@ -138,6 +140,8 @@ void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float rea
       ~Leave() { --index.depth_; }
     } leave{index};
     index.Gather(center, reach, depth);
+    // Nothing but a visit can change the list: the whole snapshot is checked again only after one.
+    bool visited = false;
     bool unchanged = true;
     const std::size_t words = (index.size_ + 63) / 64;
     for (std::size_t w = 0; w < words && unchanged; ++w) {
@@ -145,18 +149,20 @@ void EnemyIndex::ForEachNear(const List& list, Engine::Vector3 center, float rea
       while (bits != 0) {
         const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
         bits &= bits - 1;
-        if (!index.Unchanged(list, generation) || list[i].get() != index.enemies_[i]) {
+        if ((visited && !index.Unchanged(list, generation)) || list[i].get() != index.enemies_[i]) {
           unchanged = false;
           break;
         }
         next = i + 1;
+        if (!near(Engine::Vector3{index.xs_[i], index.ys_[i], index.zs_[i]})) continue;
+        visited = true;
         if (!visit(i)) return;
       }
     }
-    if (unchanged && index.Unchanged(list, generation)) return;
+    if (unchanged && (!visited || index.Unchanged(list, generation))) return;
   }
   for (std::size_t i = next; i < list.size(); ++i) {
-    if (!visit(i)) return;
+    if (list[i] && near(PositionOf(*list[i])) && !visit(i)) return;
   }
 }
 
@@ -164,34 +170,12 @@ template <typename Found>
 bool EnemyIndex::ForEachWithin(const List& list, Engine::Vector3 center, float range, Found&& found) {
   EnemyIndex& index = Shared();
   if (!index.Snapshot(list)) return false;
-  if (!(range >= 0)) {
-    // Neither quick test applies to a negative or not-a-number range.
-    for (std::size_t i = 0; i < index.size_; ++i) found(i, false);
-    return true;
-  }
-  const float limit = range * range;
-  const float inner = limit * 0.999f;
-  const float outer = limit * 1.001f;
-  constexpr std::size_t kBlock = 64;
-  for (std::size_t base = 0; base < index.size_; base += kBlock) {
-    const std::size_t count = std::min(kBlock, index.size_ - base);
-    // Bit 0: within by the first test; bit 1: not beyond by the second. Zero past the end.
-    std::array<std::uint8_t, kBlock> verdict{};
-    for (std::size_t j = 0; j < count; ++j) {
-      const float dx = index.xs_[base + j] - center.x;
-      const float dy = index.ys_[base + j] - center.y;
-      const float dz = index.zs_[base + j] - center.z;
-      const float squared = dx * dx + dy * dy + dz * dz;
-      verdict[j] = static_cast<std::uint8_t>((squared < inner ? 1 : 0) | (squared > outer ? 0 : 2));
-    }
-    // Eight verdicts at a time: most towers reach only a few of the enemies.
-    for (std::size_t w = 0; w < count; w += 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, verdict.data() + w, sizeof eight);
-      if (eight == 0) continue;
-      for (std::size_t j = w; j < w + 8; ++j) {
-        if (verdict[j] != 0) found(base + j, (verdict[j] & 1) != 0);
-      }
+  std::array<std::uint64_t, kWords> bits;
+  index.MarkWithin(center, range, bits.data());
+  const std::size_t words = (index.size_ + 63) / 64;
+  for (std::size_t w = 0; w < words; ++w) {
+    for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+      found(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
     }
   }
   return true;

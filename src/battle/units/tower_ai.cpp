@@ -202,53 +202,66 @@ std::shared_ptr<EnemyAI> TowerAI::SelectEnemy() {
   const std::vector<std::shared_ptr<EnemyAI>>& enemies = BattleData::List_Enemy;
   // A full buffer makes room for the whole enemy list at once, so each buffer grows only after
   // the enemy list has, not whenever one more enemy comes into range.
-  const auto roomFor = [&enemies](auto& buffer) {
-    if (buffer.size() == buffer.capacity()) buffer.reserve(std::max(enemies.capacity(), buffer.size() * 2 + 1));
-  };
-  // The scan collects list indices; nothing runs during it, so they stay valid to the end.
-  scanIndices_.clear();
+  const auto room = [&enemies](std::size_t held) { return std::max(enemies.capacity(), held * 2 + 1); };
+  // The scan collects list indices; nothing runs during it, so they stay valid to the end. On
+  // the way it notes whether it repeats the last list so far, and the pick SelectAttackEnemy
+  // makes of the new list: the first marked enemy, else the last of the oldest spawns that is
+  // no neutral tower (by position in the new list).
+  std::uint32_t* indices = scanIndices_.data();
+  std::size_t held = scanIndices_.size();
+  const std::shared_ptr<EnemyAI>* const last = EnemyListInRange.data();
+  const std::size_t lastCount = EnemyListInRange.size();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t count = 0;
+  bool same = true;
+  std::size_t marked = kNone;
+  std::size_t chosen = kNone;
+  std::int32_t lowest = 99999999;
   const auto found = [&](std::size_t i) {
-    roomFor(scanIndices_);
-    scanIndices_.push_back(static_cast<std::uint32_t>(i));
+    const std::shared_ptr<EnemyAI>& enemy = enemies[i];
+    if (!IsLive(enemy)) return;
+    const std::size_t k = count++;
+    if (k == held) [[unlikely]] {
+      indices = GrowScan(room(k));
+      held = scanIndices_.size();
+    }
+    indices[k] = static_cast<std::uint32_t>(i);
+    same = same && k < lastCount && last[k].get() == enemy.get();
+    if (marked != kNone) return;
+    if (enemy->CommonTarget) {
+      marked = k;
+    } else if (!enemy->IsNeutralTower && enemy->EnemyNum <= lowest) {
+      lowest = enemy->EnemyNum;
+      chosen = k;
+    }
   };
-  // The distance first: most enemies are out of range, and it is the cheaper test. Read from
-  // the walk's index when there is one: the same positions, held side by side.
-  bool mayReach = true;
-  const Engine::Vector3* at = EnemyIndex::Positions(enemies, Pos, Range, mayReach);
-  if (!mayReach) {
-    // No enemy is near the tower: the index knows the enemies' box.
-  } else if (at != nullptr) {
-    // The distance's quick tests over every position at once; only an enemy near the limit
-    // takes the full test, from the same positions.
-    EnemyIndex::ForEachWithin(enemies, Pos, Range, [&](std::size_t i, bool settled) {
-      if ((settled || WithinDistance(at[i], Pos, Range)) && IsLive(enemies[i])) found(i);
-    });
-  } else {
+  // The distance first: most enemies are out of range, and it is the cheaper test. The walk's
+  // index tests the positions it holds side by side.
+  if (!EnemyIndex::ForEachWithin(enemies, Pos, Range, found)) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
-      const std::shared_ptr<EnemyAI>& enemy = enemies[i];
-      if (enemy && InRange(*enemy) && IsLive(enemy)) found(i);
+      if (enemies[i] && InRange(*enemies[i])) found(i);
     }
   }
   // Most scans find the enemies of the last one: the list is then kept as it is.
-  bool same = scanIndices_.size() == EnemyListInRange.size();
-  for (std::size_t k = 0; same && k < scanIndices_.size(); ++k) {
-    same = EnemyListInRange[k].get() == enemies[scanIndices_[k]].get();
-  }
-  if (!same) {
+  if (!same || count != lastCount) {
     // Replaced, not refilled: the spare list takes the new scan and the two swap, so the old
     // entries are released only once the new list is in place.
     scanBuffer_.clear();
-    for (const std::uint32_t i : scanIndices_) {
-      if (scanBuffer_.size() == scanBuffer_.capacity()) {
-        roomFor(scanBuffer_);
-        EnemyListInRange.reserve(scanBuffer_.capacity());
-      }
-      scanBuffer_.push_back(enemies[i]);
+    if (scanBuffer_.capacity() < count) {
+      scanBuffer_.reserve(std::max(room(scanBuffer_.capacity()), count));
+      EnemyListInRange.reserve(scanBuffer_.capacity());
     }
+    for (std::size_t k = 0; k < count; ++k) scanBuffer_.push_back(enemies[indices[k]]);
     EnemyListInRange.swap(scanBuffer_);
     scanBuffer_.clear();
   }
-  return SelectAttackEnemy(EnemyListInRange);
+  const std::size_t pick = marked != kNone ? marked : chosen;
+  return pick == kNone ? nullptr : EnemyListInRange[pick];
+}
+
+std::uint32_t* TowerAI::GrowScan(std::size_t room) {
+  scanIndices_.resize(room);
+  return scanIndices_.data();
 }
 
 std::shared_ptr<EnemyAI> TowerAI::SelectAttackEnemy(const std::vector<std::shared_ptr<EnemyAI>>& enemyList) {

@@ -152,8 +152,10 @@ class TowerAI : public std::enable_shared_from_this<TowerAI> {
   bool InRange(const EnemyAI& enemy) const;
   // The spare list the next scan fills, so a scan allocates nothing once it has grown.
   std::vector<std::shared_ptr<EnemyAI>> scanBuffer_;
-  // The list indices of the enemies the current scan found.
+  // Room for the list indices of the enemies the current scan finds, one per enemy.
   std::vector<std::uint32_t> scanIndices_;
+  // Makes room for `room` indices; out of line, so the scan's loop stays small.
+  [[gnu::noinline]] std::uint32_t* GrowScan(std::size_t room);
   // The template the last shot's request delivered, and its address.
   std::string shotAddress_;
   std::shared_ptr<const Engine::ObjectTemplate> shotModel_;

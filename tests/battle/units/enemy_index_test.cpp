@@ -47,19 +47,23 @@ List Layout(std::uint32_t seed, std::size_t count) {
   return list;
 }
 
-bool Near(const EnemyAI* enemy, Vector3 center, float reach) {
-  if (enemy == nullptr) return false;
-  const Vector3 p = enemy->LogicPosition;
+bool NearPosition(Vector3 p, Vector3 center, float reach) {
   return Battle::WithinDistance({p.x, 0, p.z}, {center.x, 0, center.z}, reach);
 }
 
-// The entries near `center` that a walk accepts, in the order it accepts them.
+bool Near(const EnemyAI* enemy, Vector3 center, float reach) {
+  return enemy != nullptr && NearPosition(enemy->LogicPosition, center, reach);
+}
+
+// The entries near `center` that a walk visits, in the order it visits them.
 std::vector<const EnemyAI*> Accepted(const List& list, Vector3 center, float reach) {
   std::vector<const EnemyAI*> accepted;
-  EnemyIndex::ForEachNear(list, center, reach, [&](std::size_t i) {
-    if (Near(list[i].get(), center, reach)) accepted.push_back(list[i].get());
-    return true;
-  });
+  EnemyIndex::ForEachNear(
+      list, center, reach, [&](Vector3 p) { return NearPosition(p, center, reach); },
+      [&](std::size_t i) {
+        accepted.push_back(list[i].get());
+        return true;
+      });
   return accepted;
 }
 
@@ -90,46 +94,42 @@ TEST(EnemyIndexTest, QueriesFindWhatThePlainWalkFindsInTheSameOrder) {
       const float r = q % 50 == 0 ? 0.0f : q % 50 == 1 ? 5000.0f : reach(random);
       const auto expected = Plain(list, center, r);
       ASSERT_EQ(Accepted(list, center, r), expected) << c.seed << " query " << q;
-      bool mayReach = true;
-      EnemyIndex::Positions(list, center, r, mayReach);
-      if (!mayReach) {
-        EXPECT_TRUE(expected.empty()) << c.seed << " query " << q;
-      }
-    }
-    bool mayReach = true;
-    if (const Vector3* positions = EnemyIndex::Positions(list, {}, 1, mayReach)) {
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!list[i]) {
-          EXPECT_TRUE(std::isnan(positions[i].x));
-        } else if (!std::isnan(list[i]->LogicPosition.x)) {
-          EXPECT_EQ(positions[i].x, list[i]->LogicPosition.x);
-          EXPECT_EQ(positions[i].z, list[i]->LogicPosition.z);
-        }
-      }
     }
   }
 }
 
-// The towers' scan: the quick tests side by side, with the full test for what they leave open,
-// decide as WithinDistance does on every entry, in three dimensions, for every kind of range.
+// The towers' scan: the quick tests side by side, eight at a time and one by one for the rest,
+// with the full test for what they leave open, decide as WithinDistance does on every entry,
+// in three dimensions, for every kind of range; each entry found once, in ascending order.
 TEST(EnemyIndexTest, TheScanTestsDecideAsTheDistanceTest) {
-  List list = Layout(11, 300);
-  const Vector3 center{3.5f, 0.25f, -7.0f};
+  List list = Layout(11, 298);
+  const Vector3 origin{3.5f, 0.25f, -7.0f};
   // Entries on, just inside and just outside the limits of the quick tests of a range of 40.
   for (const float scale : {1.0f, 0.9995f, 1.0005f, 0.999f, 1.001f, 0.99949f, 1.00051f}) {
     const float side = 40.0f * scale / 1.7320508f;
-    list.push_back(EnemyAt(center + Vector3{40.0f * scale, 0, 0}));
-    list.push_back(EnemyAt(center + Vector3{side, side, side}));
+    list.push_back(EnemyAt(origin + Vector3{40.0f * scale, 0, 0}));
+    list.push_back(EnemyAt(origin + Vector3{side, side, side}));
   }
+  // 319 entries: the tests take groups of eight, then seven alone; the first seven of those
+  // again, so that both ways have entries near the limit.
+  for (std::size_t i = 298; i < 305; ++i) list.push_back(list[i]);
   const EnemyIndex::Scope indexed(list);
-  for (const float range : {40.0f, 0.0f, -1.0f, kNaN, kInf, 1e-30f, 1e30f, 25.0f, 80.0f}) {
-    std::vector<bool> within(list.size(), false);
-    ASSERT_TRUE(EnemyIndex::ForEachWithin(list, center, range, [&](std::size_t i, bool settled) {
-      within[i] = settled || (list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range));
-    }));
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const bool expected = list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range);
-      ASSERT_EQ(within[i], expected) << "range " << range << " entry " << i;
+  // Also from centers beyond the enemies' box, where nothing is tested.
+  for (const Vector3 center : {origin, Vector3{5000, 0, 0}, Vector3{0, 0, -5000}, Vector3{-1000, 9, 1000}}) {
+    for (const float range : {40.0f, 0.0f, -1.0f, kNaN, kInf, 1e-30f, 1e30f, 25.0f, 80.0f, 1200.0f}) {
+      std::vector<bool> within(list.size(), false);
+      std::size_t last = 0;
+      bool ascending = true;
+      ASSERT_TRUE(EnemyIndex::ForEachWithin(list, center, range, [&](std::size_t i) {
+        ascending = ascending && i >= last && !within[i];
+        last = i;
+        within[i] = true;
+      }));
+      EXPECT_TRUE(ascending) << "range " << range;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const bool expected = list[i] && Battle::WithinDistance(list[i]->LogicPosition, center, range);
+        ASSERT_EQ(within[i], expected) << "range " << range << " entry " << i << " from " << center.x;
+      }
     }
   }
 }
@@ -149,13 +149,15 @@ TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {
       if (hits.size() == 4) list.push_back(spawn);
       // A nested query, as an explosion inside a hit makes.
       if (hits.size() % 5 == 0) {
-        EnemyIndex::ForEachNear(list, list[0] ? list[0]->LogicPosition : Vector3{}, 10, [](std::size_t) { return true; });
+        const Vector3 at = list[0] ? list[0]->LogicPosition : Vector3{};
+        EnemyIndex::ForEachNear(
+            list, at, 10, [&](Vector3 p) { return NearPosition(p, at, 10); }, [](std::size_t) { return true; });
       }
       return hits.size() < 40;
     };
     if (indexed) {
       const EnemyIndex::Scope scope(list);
-      EnemyIndex::ForEachNear(list, {0, 0, 0}, 40, visit);
+      EnemyIndex::ForEachNear(list, {0, 0, 0}, 40, [](Vector3 p) { return NearPosition(p, {0, 0, 0}, 40); }, visit);
     } else {
       for (std::size_t i = 0; i < list.size(); ++i) {
         if (!visit(i)) break;
@@ -174,12 +176,14 @@ TEST(EnemyIndexTest, AVisitThatChangesTheListContinuesAsThePlainWalkWould) {
 TEST(EnemyIndexTest, OutsideAScopeTheWalkIsThePlainOne) {
   const List list = Layout(9, 100);
   EXPECT_FALSE(EnemyIndex::Indexing(list));
-  bool mayReach = false;
-  EXPECT_EQ(EnemyIndex::Positions(list, {1e6f, 0, 1e6f}, 1, mayReach), nullptr);
-  EXPECT_TRUE(mayReach);
+  EXPECT_FALSE(EnemyIndex::ForEachWithin(list, {0, 0, 0}, 1e6f, [](std::size_t) { FAIL(); }));
+  // Every entry that is not null is offered to the test, by its own position.
+  std::size_t offered = 0;
   std::size_t visited = 0;
-  EnemyIndex::ForEachNear(list, {0, 0, 0}, 1, [&](std::size_t) { return ++visited, true; });
-  EXPECT_EQ(visited, list.size());
+  EnemyIndex::ForEachNear(
+      list, {0, 0, 0}, 1, [&](Vector3) { return ++offered, false; }, [&](std::size_t) { return ++visited, true; });
+  EXPECT_EQ(offered, static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e != nullptr; })));
+  EXPECT_EQ(visited, 0u);
   {
     const EnemyIndex::Scope scope(list);
     EXPECT_TRUE(EnemyIndex::Indexing(list));
