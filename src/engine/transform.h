@@ -54,6 +54,13 @@ class Transform : public Component {
     localRotation_ = Quaternion::Normalize(rotation);
     placementNoted_ = false;
   }
+  // Sets the local rotation to `rotation` as it is, without the normalization of
+  // SetLocalRotation: for a value one of the rotation setters left before (read back from
+  // LocalRotation()), to restore exactly those bits.
+  void RestoreLocalRotation(Quaternion rotation) {
+    localRotation_ = rotation;
+    placementNoted_ = false;
+  }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 scale) {
     localScale_ = scale;

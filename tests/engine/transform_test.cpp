@@ -183,6 +183,7 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
       {"local rotation", [](Transform& p) { p.SetLocalRotation({0, 0.6f, 0, 0.8f}); }},
       {"local euler angles", [](Transform& p) { p.SetLocalEulerAngles({0, 30, 0}); }},
       {"world rotation", [](Transform& p) { p.SetRotation({0, 0.6f, 0, 0.8f}); }},
+      {"restored local rotation", [](Transform& p) { p.RestoreLocalRotation({0, 0.6f, 0, 0.8f}); }},
       {"rotate", [](Transform& p) { p.Rotate({0, 0, 45}); }},
       {"local scale", [](Transform& p) { p.SetLocalScale({2, 1, 1}); }},
       {"new parent", [](Transform& p) {

@@ -1,5 +1,9 @@
 #include "battle/units/monster_move_agent.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/same_bits.h"
@@ -26,6 +30,59 @@ constexpr float kTurnRate = 10.0f;
 const std::vector<Engine::Vector2>& NoCells() {
   static const std::vector<Engine::Vector2> none;
   return none;
+}
+
+// Enemies of a kind walk their route at the same speed, so they make the same turns at the
+// same places: a siege's tens of thousands of turns take a few hundred distinct inputs. A
+// turn's result depends on nothing but the bits of its inputs (whether there is a parent, the
+// parent's rotation, the local rotation, the look rotation, the share), so a table keyed on
+// them gives a turn made before with the bits its slerp and normalizations gave. A slot
+// holds the last turn that hashed to it; the full key is compared, so a clash only costs a
+// slerp.
+class TurnTable {
+ public:
+  using Key = std::array<std::uint32_t, 14>;
+
+  static Key KeyOf(bool hasParent, Engine::Quaternion parentRotation, Engine::Quaternion local,
+                   Engine::Quaternion look, float share) {
+    Key key{};
+    key[0] = hasParent ? 2 : 1;  // never 0, which marks an empty slot
+    key[1] = std::bit_cast<std::uint32_t>(share);
+    std::memcpy(&key[2], &local, sizeof local);
+    std::memcpy(&key[6], &look, sizeof look);
+    std::memcpy(&key[10], &parentRotation, sizeof parentRotation);
+    return key;
+  }
+
+  // The local rotation that the turn of `key` left, or nullptr when the table has no such turn.
+  const Engine::Quaternion* Find(const Key& key) const {
+    const Entry& entry = entries_[SlotOf(key)];
+    return entry.key == key ? &entry.turned : nullptr;
+  }
+  void Store(const Key& key, Engine::Quaternion turned) { entries_[SlotOf(key)] = {key, turned}; }
+
+ private:
+  struct Entry {
+    Key key{};
+    Engine::Quaternion turned{0, 0, 0, 0};  // all zero bits: the table starts in zeroed storage
+  };
+  static constexpr std::size_t kSlots = 2048;
+
+  // From the local and look rotations, which tell turns apart; the rest mostly repeats.
+  static std::size_t SlotOf(const Key& key) {
+    std::uint64_t hash = 0;
+    for (std::size_t at = 2; at < 10; at += 2) {
+      hash = (hash ^ (std::uint64_t{key[at]} << 32 | key[at + 1])) * 0x9e3779b97f4a7c15ull;
+    }
+    return static_cast<std::size_t>(hash >> 53) & (kSlots - 1);
+  }
+
+  std::array<Entry, kSlots> entries_{};
+};
+
+TurnTable& Turns() {
+  static TurnTable table;
+  return table;
 }
 
 }  // namespace
@@ -101,7 +158,14 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
       SameBits(facing_.local, local) && SameBits(facing_.look, look) && SameBits(facing_.share, share)) {
     return;
   }
-  transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
+  const TurnTable::Key key = TurnTable::KeyOf(parent != nullptr, parentRotation, local, look, share);
+  TurnTable& turns = Turns();
+  if (const Engine::Quaternion* turned = turns.Find(key)) {
+    transform.RestoreLocalRotation(*turned);
+  } else {
+    transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
+    turns.Store(key, transform.LocalRotation());
+  }
   facing_ = {parent, parentRotation, local, look, share, SameBits(transform.LocalRotation(), local)};
 }
 
