@@ -210,5 +210,33 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
   }
 }
 
+// Only values that change nothing they transform, bit for bit, count as the identity.
+TEST_F(TransformTest, LocalIsIdentityOnlyForValuesThatChangeNothing) {
+  const struct {
+    const char* what;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    bool identity;
+  } cases[] = {
+      {"identity", {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}, true},
+      {"moved", {0, 0.5f, 0}, {0, 0, 0, 1}, {1, 1, 1}, false},
+      {"negative zero position", {0, -0.0f, 0}, {0, 0, 0, 1}, {1, 1, 1}, false},
+      {"turned", {0, 0, 0}, {0, 0.6f, 0, 0.8f}, {1, 1, 1}, false},
+      {"negative zero rotation", {0, 0, 0}, {0, 0, -0.0f, 1}, {1, 1, 1}, false},
+      {"scaled", {0, 0, 0}, {0, 0, 0, 1}, {1, 2, 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto object = SceneObject::Create("object");
+    Transform& t = object->transform();
+    EXPECT_TRUE(t.LocalIsIdentity()) << "a new transform";
+    t.SetLocalPosition(c.position);
+    t.RestoreLocalRotation(c.rotation);
+    t.SetLocalScale(c.scale);
+    EXPECT_EQ(t.LocalIsIdentity(), c.identity);
+  }
+}
+
 }  // namespace
 }  // namespace Engine::Testing

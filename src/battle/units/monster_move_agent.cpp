@@ -41,7 +41,7 @@ const std::vector<Engine::Vector2>& NoCells() {
 // slerp.
 class TurnTable {
  public:
-  using Key = std::array<std::uint32_t, 14>;
+  using Key = std::array<std::uint32_t, 14>;  // MonsterMoveAgent::TurnKey
 
   static Key KeyOf(bool hasParent, Engine::Quaternion parentRotation, Engine::Quaternion local,
                    Engine::Quaternion look, float share) {
@@ -68,12 +68,11 @@ class TurnTable {
   };
   static constexpr std::size_t kSlots = 2048;
 
-  // From the local and look rotations, which tell turns apart; the rest mostly repeats.
+  // From the local rotation, which tells turns apart; the rest mostly repeats.
   static std::size_t SlotOf(const Key& key) {
-    std::uint64_t hash = 0;
-    for (std::size_t at = 2; at < 10; at += 2) {
-      hash = (hash ^ (std::uint64_t{key[at]} << 32 | key[at + 1])) * 0x9e3779b97f4a7c15ull;
-    }
+    const std::uint64_t low = std::uint64_t{key[2]} << 32 | key[3];
+    const std::uint64_t high = std::uint64_t{key[4]} << 32 | key[5];
+    const std::uint64_t hash = (low * 0x9e3779b97f4a7c15ull) ^ (high * 0xc2b2ae3d27d4eb4full);
     return static_cast<std::size_t>(hash >> 53) & (kSlots - 1);
   }
 
@@ -153,12 +152,8 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
   const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
   const Engine::Quaternion local = transform.LocalRotation();
   const float share = BattleData::FixFrameLen * kTurnRate;
-  using Korvel::SameBits;
-  if (facing_.known && facing_.parent == parent && SameBits(facing_.parentRotation, parentRotation) &&
-      SameBits(facing_.local, local) && SameBits(facing_.look, look) && SameBits(facing_.share, share)) {
-    return;
-  }
-  const TurnTable::Key key = TurnTable::KeyOf(parent != nullptr, parentRotation, local, look, share);
+  const TurnKey key = TurnTable::KeyOf(parent != nullptr, parentRotation, local, look, share);
+  if (facing_.known && facing_.parent == parent && facing_.key == key) return;
   TurnTable& turns = Turns();
   if (const Engine::Quaternion* turned = turns.Find(key)) {
     transform.RestoreLocalRotation(*turned);
@@ -166,7 +161,7 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
     transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
     turns.Store(key, transform.LocalRotation());
   }
-  facing_ = {parent, parentRotation, local, look, share, SameBits(transform.LocalRotation(), local)};
+  facing_ = {parent, key, Korvel::SameBits(transform.LocalRotation(), local)};
 }
 
 bool MonsterMoveAgent::PastTheEnd() {

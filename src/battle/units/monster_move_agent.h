@@ -5,6 +5,7 @@
 // holds weakly. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,12 +78,12 @@ class MonsterMoveAgent {
   // rotation, the local rotation, `look` and the share stay the same (compared bit for bit),
   // and is then skipped.
   void Face(Engine::Transform& transform, Engine::Quaternion look);
+  // The bits of a turn's inputs: whether there is a parent, the share, the local rotation,
+  // `look` and the parent's rotation.
+  using TurnKey = std::array<std::uint32_t, 14>;
   struct Facing {
     const Engine::Transform* parent = nullptr;
-    Engine::Quaternion parentRotation;
-    Engine::Quaternion local;
-    Engine::Quaternion look;
-    float share = 0;
+    TurnKey key{};
     bool known = false;
   };
 
