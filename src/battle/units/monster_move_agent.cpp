@@ -134,8 +134,10 @@ void MonsterMoveAgent::UpdateFrameLogic() {
   MoveTo();
 }
 
-const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, Engine::Vector3 b) {
-  if (!segment_.known || segment_.from != a || segment_.to != b) {
+// Inline in the walk: most calls find the segment of the last.
+inline const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, Engine::Vector3 b) {
+  // Compared by bits: the same bits give the same direction, length and look.
+  if (!segment_.known || !Korvel::SameBits(segment_.from, a) || !Korvel::SameBits(segment_.to, b)) {
     segment_.from = a;
     segment_.to = b;
     segment_.dir = (b - a).Normalized();
@@ -146,14 +148,19 @@ const MonsterMoveAgent::Segment& MonsterMoveAgent::SegmentOf(Engine::Vector3 a, 
   return segment_;
 }
 
-void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion look) {
+// Inline in the walk: most calls end at the skip.
+inline void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion look) {
   const Engine::Transform* parent = transform.Parent();
   // The parent's rotation is what Rotation and SetRotation combine with the local one.
   const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
-  const Engine::Quaternion local = transform.LocalRotation();
   const float share = BattleData::FixFrameLen * kTurnRate;
-  const TurnKey key = TurnTable::KeyOf(parent != nullptr, parentRotation, local, look, share);
+  const TurnKey key = TurnTable::KeyOf(parent != nullptr, parentRotation, transform.LocalRotation(), look, share);
   if (facing_.known && facing_.parent == parent && facing_.key == key) return;
+  Turn(transform, key, look, share);
+}
+
+void MonsterMoveAgent::Turn(Engine::Transform& transform, const TurnKey& key, Engine::Quaternion look, float share) {
+  const Engine::Quaternion local = transform.LocalRotation();
   TurnTable& turns = Turns();
   if (const Engine::Quaternion* turned = turns.Find(key)) {
     transform.RestoreLocalRotation(*turned);
@@ -161,7 +168,7 @@ void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quaternion loo
     transform.SetRotation(Engine::Quaternion::Slerp(transform.Rotation(), look, share));
     turns.Store(key, transform.LocalRotation());
   }
-  facing_ = {parent, key, Korvel::SameBits(transform.LocalRotation(), local)};
+  facing_ = {transform.Parent(), key, Korvel::SameBits(transform.LocalRotation(), local)};
 }
 
 bool MonsterMoveAgent::PastTheEnd() {

@@ -81,6 +81,8 @@ class MonsterMoveAgent {
   // The bits of a turn's inputs: whether there is a parent, the share, the local rotation,
   // `look` and the parent's rotation.
   using TurnKey = std::array<std::uint32_t, 14>;
+  // Face's turn once the skip does not apply: `key` holds the bits of its inputs.
+  void Turn(Engine::Transform& transform, const TurnKey& key, Engine::Quaternion look, float share);
   struct Facing {
     const Engine::Transform* parent = nullptr;
     TurnKey key{};
