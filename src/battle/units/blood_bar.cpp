@@ -47,7 +47,8 @@ void BloodBar::UpdateBlood(float blood, float bloodMax) {
   mHiddenTimeLeft = mHiddenTime;
 }
 
-void BloodBar::Follow(const Engine::Transform& owner) {
+// Inline in Update, which calls it every rendered frame.
+inline void BloodBar::Follow(const Engine::Transform& owner) {
   Engine::Transform& bar = transform();
   const Engine::Transform* parent = bar.Parent();
   // A bar beside its enemy under the map's enemy root (how bars are made): the way to the
