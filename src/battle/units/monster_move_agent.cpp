@@ -38,7 +38,7 @@ const std::vector<Engine::Vector2>& NoCells() {
 // parent's rotation, the local rotation, the look rotation, the share), so a table keyed on
 // them gives a turn made before with the bits its slerp and normalizations gave. A slot
 // holds the last turn that hashed to it; the full key is compared, so a clash only costs a
-// slerp.
+// slerp. One table serves the process's battles, on the main thread as they run.
 class TurnTable {
  public:
   using Key = std::array<std::uint32_t, 14>;  // MonsterMoveAgent::TurnKey

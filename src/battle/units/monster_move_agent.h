@@ -76,7 +76,8 @@ class MonsterMoveAgent {
   // world rotation towards `look` by the frame's share of the turn rate. Once a step leaves
   // the local rotation as it was, it does so again for as long as the parent, the parent's
   // rotation, the local rotation, `look` and the share stay the same (compared bit for bit),
-  // and is then skipped.
+  // and is then skipped. A turn whose inputs an earlier turn had, of any enemy, takes that
+  // turn's result from a table instead of the slerp.
   void Face(Engine::Transform& transform, Engine::Quaternion look);
   // The bits of a turn's inputs: whether there is a parent, the share, the local rotation,
   // `look` and the parent's rotation.
