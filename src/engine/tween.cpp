@@ -166,7 +166,8 @@ void Tween::Finish(float fraction) {
   }
 }
 
-void Tween::Advance(float deltaTime) {
+// Inline in AdvanceAll, which calls it for every tween each frame.
+inline void Tween::Advance(float deltaTime) {
   if (!IsActive()) return;
   if (!target_) {
     state_ = TweenState::Killed;
