@@ -54,10 +54,17 @@ class TurnTable {
     return key;
   }
 
+  // Whether two keys hold the same bits: a few vector instructions, where == calls memcmp.
+  static bool Same(const Key& a, const Key& b) {
+    std::uint32_t differ = 0;
+    for (std::size_t at = 0; at < a.size(); ++at) differ |= a[at] ^ b[at];
+    return differ == 0;
+  }
+
   // The local rotation that the turn of `key` left, or nullptr when the table has no such turn.
   const Engine::Quaternion* Find(const Key& key) const {
     const Entry& entry = entries_[SlotOf(key)];
-    return entry.key == key ? &entry.turned : nullptr;
+    return Same(entry.key, key) ? &entry.turned : nullptr;
   }
   void Store(const Key& key, Engine::Quaternion turned) { entries_[SlotOf(key)] = {key, turned}; }
 
@@ -155,7 +162,7 @@ inline void MonsterMoveAgent::Face(Engine::Transform& transform, Engine::Quatern
   const Engine::Quaternion parentRotation = parent ? parent->Rotation() : Engine::Quaternion::identity();
   const float share = BattleData::FixFrameLen * kTurnRate;
   const TurnKey key = TurnTable::KeyOf(parent != nullptr, parentRotation, transform.LocalRotation(), look, share);
-  if (facing_.known && facing_.parent == parent && facing_.key == key) return;
+  if (facing_.known && facing_.parent == parent && TurnTable::Same(facing_.key, key)) return;
   Turn(transform, key, look, share);
 }
 
