@@ -73,14 +73,14 @@ class TurnTable {
     Key key{};
     Engine::Quaternion turned{0, 0, 0, 0};  // all zero bits: the table starts in zeroed storage
   };
-  static constexpr std::size_t kSlots = 2048;
+  static constexpr std::size_t kSlots = 4096;
 
   // From the local rotation, which tells turns apart; the rest mostly repeats.
   static std::size_t SlotOf(const Key& key) {
     const std::uint64_t low = std::uint64_t{key[2]} << 32 | key[3];
     const std::uint64_t high = std::uint64_t{key[4]} << 32 | key[5];
     const std::uint64_t hash = (low * 0x9e3779b97f4a7c15ull) ^ (high * 0xc2b2ae3d27d4eb4full);
-    return static_cast<std::size_t>(hash >> 53) & (kSlots - 1);
+    return static_cast<std::size_t>(hash >> 52) & (kSlots - 1);
   }
 
   std::array<Entry, kSlots> entries_{};
