@@ -151,7 +151,11 @@ void EnemyAI::UpdateFrameLogic() {
       // The battle runs: UpdateAudio's checks were passed above, and nothing before the buffs
       // can pause it but a hit on the crystal, after which neither walk nor buffs go on.
       CountAudio();
-      CheckStatus();
+      if (CurrentStatus == EnumEnemyStatus::Run) {
+        CheckRun();
+      } else {
+        CheckStatus();
+      }
       if (agent) agent->UpdateRunning(*this);
       if (BuffCtr) BuffCtr->Advance(true, *this);
       if (EffectCtr) EffectCtr->UpdateFrameLogic();
@@ -213,6 +217,11 @@ void EnemyAI::Replay(Engine::Animation& animation, const char* state, bool cross
   }
 }
 
+inline void EnemyAI::CheckRun() {
+  PlayState("Run", false);
+  if (agent) agent->isStopped = false;
+}
+
 void EnemyAI::CheckStatus() {
   switch (CurrentStatus) {
     case EnumEnemyStatus::Stand:
@@ -221,8 +230,7 @@ void EnemyAI::CheckStatus() {
       WaitForStand();
       break;
     case EnumEnemyStatus::Run:
-      PlayState("Run", false);
-      if (agent) agent->isStopped = false;
+      CheckRun();
       break;
     case EnumEnemyStatus::Death:
       WaitForDeath();
