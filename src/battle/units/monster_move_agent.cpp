@@ -186,21 +186,8 @@ bool MonsterMoveAgent::PastTheEnd() {
   return false;
 }
 
-void MonsterMoveAgent::MoveTo() {
-  if (PastTheEnd()) return;
-  if (const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock()) Step(*owner);
-}
-
-void MonsterMoveAgent::UpdateRunning(EnemyAI& caller) {
-  if (ReachTarget || isStopped) return;
-  if (!caller.IsSelf(_EnemyAI)) {
-    MoveTo();
-  } else if (!PastTheEnd()) {
-    Step(caller);
-  }
-}
-
-void MonsterMoveAgent::Step(EnemyAI& owner) {
+// Inline in UpdateRunning, which runs it for every walking enemy each logic frame.
+inline void MonsterMoveAgent::Step(EnemyAI& owner) {
   // From the logic position: the object's position is the render interpolation's, which
   // lags by up to a logic frame and depends on the rendering rate.
   const Engine::Vector3 p = owner.LogicPosition;
@@ -220,6 +207,20 @@ void MonsterMoveAgent::Step(EnemyAI& owner) {
     Engine::Transform& transform = object->transform();
     transform.SetLocalPosition(next);
     Face(transform, segment.look);
+  }
+}
+
+void MonsterMoveAgent::MoveTo() {
+  if (PastTheEnd()) return;
+  if (const std::shared_ptr<EnemyAI> owner = _EnemyAI.lock()) Step(*owner);
+}
+
+void MonsterMoveAgent::UpdateRunning(EnemyAI& caller) {
+  if (ReachTarget || isStopped) return;
+  if (!caller.IsSelf(_EnemyAI)) {
+    MoveTo();
+  } else if (!PastTheEnd()) {
+    Step(caller);
   }
 }
 
