@@ -154,7 +154,8 @@ void Animation::Rewind(const std::string& name) {
   if (const auto* state = Find(name, "rewound")) (*state)->time = 0;
 }
 
-void Animation::Advance(float deltaTime) {
+// Inline in AdvanceAll, which calls it for every enabled animation each frame.
+inline void Animation::Advance(float deltaTime) {
   for (const auto& state : states_) {
     if (!state->enabled) continue;
     state->time += deltaTime * state->speed;

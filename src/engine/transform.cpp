@@ -204,8 +204,7 @@ void Transform::SetPosition(Vector3 position) {
   placementNoted_ = false;
 }
 
-Quaternion Transform::Rotation() const {
-  if (!parent_) return localRotation_;
+Quaternion Transform::ComposedRotation() const {
   NotePlacementIfChanged();
   return Compose(parent_->Rotation(), localRotation_, rotationHasNegativeZero_);
 }

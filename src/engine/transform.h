@@ -54,10 +54,23 @@ class Transform : public Component {
     localRotation_ = Quaternion::Normalize(rotation);
     placementNoted_ = false;
   }
+  // Sets the local rotation to `rotation` as it is, without the normalization of
+  // SetLocalRotation: for a value one of the rotation setters left before (read back from
+  // LocalRotation()), to restore exactly those bits.
+  void RestoreLocalRotation(Quaternion rotation) {
+    localRotation_ = rotation;
+    placementNoted_ = false;
+  }
   Vector3 LocalScale() const { return localScale_; }
   void SetLocalScale(Vector3 scale) {
     localScale_ = scale;
     placementNoted_ = false;
+  }
+  // Whether the local values leave what they transform as it is: position (0, 0, 0), no
+  // rotation and scale 1, bit for bit (no negative zero).
+  bool LocalIsIdentity() const {
+    NotePlacementIfChanged();
+    return plainPoint_ && !rotationHasNegativeZero_ && localPosition_ == Vector3::zero();
   }
   Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees) {
@@ -67,7 +80,7 @@ class Transform : public Component {
 
   Vector3 Position() const;
   void SetPosition(Vector3 position);
-  Quaternion Rotation() const;
+  Quaternion Rotation() const { return parent_ ? ComposedRotation() : localRotation_; }
   void SetRotation(Quaternion rotation);
   Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
   void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
@@ -106,6 +119,8 @@ class Transform : public Component {
   void AddChild(Transform& child);
   void RemoveChild(Transform& child);
   void CloseGaps() const;
+  // Rotation() of a transform with a parent: the parent's rotation composed with the local one.
+  Quaternion ComposedRotation() const;
   // Notes which shortcuts of the transform formulas the local values allow. Every write of
   // them clears placementNoted_; the formulas note them again when they need them, which
   // happens mostly for parents, whose values rarely change.

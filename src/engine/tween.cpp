@@ -25,12 +25,12 @@ std::vector<std::shared_ptr<Tween>>& Registry() {
 }
 
 // A tween of a value of type V (float, Vector2, Vector3) between a start read when the tween
-// begins and a fixed end.
-template <typename V>
+// begins and a fixed end, through a getter and a setter of their own types (the engine's own
+// tweens call theirs directly, without a std::function).
+template <typename V, typename Getter, typename Setter>
 class ValueTween final : public Tween {
  public:
-  ValueTween(const Ref<Object>& target, std::function<V()> getter,
-             std::function<void(V)> setter, V end, float duration)
+  ValueTween(const Ref<Object>& target, Getter getter, Setter setter, V end, float duration)
       : Tween(target, duration), getter_(std::move(getter)), setter_(std::move(setter)),
         end_(end) {}
 
@@ -39,17 +39,17 @@ class ValueTween final : public Tween {
   void Apply(float fraction) override { setter_(start_ + (end_ - start_) * fraction); }
 
  private:
-  std::function<V()> getter_;
-  std::function<void(V)> setter_;
+  Getter getter_;
+  Setter setter_;
   V start_{};
   V end_;
 };
 
-template <typename V>
-std::shared_ptr<Tween> Make(const Ref<Object>& target, std::function<V()> getter,
-                            std::function<void(V)> setter, V end, float duration) {
-  return std::make_shared<ValueTween<V>>(target, std::move(getter), std::move(setter), end,
-                                         duration);
+template <typename V, typename Getter, typename Setter>
+std::shared_ptr<Tween> Make(const Ref<Object>& target, Getter getter, Setter setter, V end,
+                            float duration) {
+  return std::make_shared<ValueTween<V, Getter, Setter>>(target, std::move(getter),
+                                                         std::move(setter), end, duration);
 }
 
 std::string NameOf(const Ref<Object>& object) {
@@ -166,7 +166,8 @@ void Tween::Finish(float fraction) {
   }
 }
 
-void Tween::Advance(float deltaTime) {
+// Inline in AdvanceAll, which calls it for every tween each frame.
+inline void Tween::Advance(float deltaTime) {
   if (!IsActive()) return;
   if (!target_) {
     state_ = TweenState::Killed;

@@ -14,11 +14,6 @@ Vector2 Vector2::Normalized() const {
   return length > kEpsilon ? *this / length : zero();
 }
 
-Vector2 Vector2::Lerp(Vector2 a, Vector2 b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-}
-
 Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistance) {
   const Vector2 delta = target - current;
   const float distance = delta.Magnitude();
@@ -29,11 +24,6 @@ Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistance)
 Vector3 Vector3::Normalized() const {
   const float length = Magnitude();
   return length > kEpsilon ? *this / length : zero();
-}
-
-Vector3 Vector3::Lerp(Vector3 a, Vector3 b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
 Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistance) {

@@ -3,6 +3,7 @@
 // float text form.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,7 +29,7 @@ struct Vector2 {
   static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   static float Distance(Vector2 a, Vector2 b) { return (a - b).Magnitude(); }
   // Interpolates with t clamped to [0, 1].
-  static Vector2 Lerp(Vector2 a, Vector2 b, float t);
+  static Vector2 Lerp(Vector2 a, Vector2 b, float t) { return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
   // Interpolates without clamping: t outside [0, 1] extrapolates.
   static constexpr Vector2 LerpUnclamped(Vector2 a, Vector2 b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
@@ -75,7 +76,7 @@ struct Vector3 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   }
   static float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
-  static Vector3 Lerp(Vector3 a, Vector3 b, float t);
+  static Vector3 Lerp(Vector3 a, Vector3 b, float t) { return LerpUnclamped(a, b, std::clamp(t, 0.0f, 1.0f)); }
   // Interpolates without clamping: t outside [0, 1] extrapolates.
   static constexpr Vector3 LerpUnclamped(Vector3 a, Vector3 b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};

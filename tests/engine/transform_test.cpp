@@ -183,6 +183,7 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
       {"local rotation", [](Transform& p) { p.SetLocalRotation({0, 0.6f, 0, 0.8f}); }},
       {"local euler angles", [](Transform& p) { p.SetLocalEulerAngles({0, 30, 0}); }},
       {"world rotation", [](Transform& p) { p.SetRotation({0, 0.6f, 0, 0.8f}); }},
+      {"restored local rotation", [](Transform& p) { p.RestoreLocalRotation({0, 0.6f, 0, 0.8f}); }},
       {"rotate", [](Transform& p) { p.Rotate({0, 0, 45}); }},
       {"local scale", [](Transform& p) { p.SetLocalScale({2, 1, 1}); }},
       {"new parent", [](Transform& p) {
@@ -206,6 +207,34 @@ TEST_F(TransformTest, WorldValuesFollowEveryWriteOfAParentAfterARead) {
     ExpectSameBits(t.Position(), GeneralTransformPoint(p, t.LocalPosition()));
     ExpectSameBits(t.InverseTransformPoint({1, 4, 3}), GeneralInverseTransformPoint(t, {1, 4, 3}));
     ExpectSameBits(t.Rotation(), GeneralRotation(t));
+  }
+}
+
+// Only values that change nothing they transform, bit for bit, count as the identity.
+TEST_F(TransformTest, LocalIsIdentityOnlyForValuesThatChangeNothing) {
+  const struct {
+    const char* what;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    bool identity;
+  } cases[] = {
+      {"identity", {0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1}, true},
+      {"moved", {0, 0.5f, 0}, {0, 0, 0, 1}, {1, 1, 1}, false},
+      {"negative zero position", {0, -0.0f, 0}, {0, 0, 0, 1}, {1, 1, 1}, false},
+      {"turned", {0, 0, 0}, {0, 0.6f, 0, 0.8f}, {1, 1, 1}, false},
+      {"negative zero rotation", {0, 0, 0}, {0, 0, -0.0f, 1}, {1, 1, 1}, false},
+      {"scaled", {0, 0, 0}, {0, 0, 0, 1}, {1, 2, 1}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto object = SceneObject::Create("object");
+    Transform& t = object->transform();
+    EXPECT_TRUE(t.LocalIsIdentity()) << "a new transform";
+    t.SetLocalPosition(c.position);
+    t.RestoreLocalRotation(c.rotation);
+    t.SetLocalScale(c.scale);
+    EXPECT_EQ(t.LocalIsIdentity(), c.identity);
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/same_bits.h"
 #include "engine/time.h"
 
 namespace Battle {
@@ -13,10 +12,7 @@ constexpr Engine::Vector3 kFullPiece{5, 10, 10};
 // A root at the origin (no negative zero) that neither turns nor scales: its children's world
 // positions are its zero position plus their local ones.
 bool UntransformedRoot(const Engine::Transform& transform) {
-  return transform.Parent() == nullptr &&
-         Korvel::SameBits(transform.LocalPosition(), Engine::Vector3::zero()) &&
-         Korvel::SameBits(transform.LocalRotation(), Engine::Quaternion::identity()) &&
-         Korvel::SameBits(transform.LocalScale(), Engine::Vector3::one());
+  return transform.Parent() == nullptr && transform.LocalIsIdentity();
 }
 
 }  // namespace
@@ -51,7 +47,8 @@ void BloodBar::UpdateBlood(float blood, float bloodMax) {
   mHiddenTimeLeft = mHiddenTime;
 }
 
-void BloodBar::Follow(const Engine::Transform& owner) {
+// Inline in Update, which calls it every rendered frame.
+inline void BloodBar::Follow(const Engine::Transform& owner) {
   Engine::Transform& bar = transform();
   const Engine::Transform* parent = bar.Parent();
   // A bar beside its enemy under the map's enemy root (how bars are made): the way to the

@@ -151,7 +151,11 @@ void EnemyAI::UpdateFrameLogic() {
       // The battle runs: UpdateAudio's checks were passed above, and nothing before the buffs
       // can pause it but a hit on the crystal, after which neither walk nor buffs go on.
       CountAudio();
-      CheckStatus();
+      if (CurrentStatus == EnumEnemyStatus::Run) {
+        CheckRun();
+      } else {
+        CheckStatus();
+      }
       if (agent) agent->UpdateRunning(*this);
       if (BuffCtr) BuffCtr->Advance(true, *this);
       if (EffectCtr) EffectCtr->UpdateFrameLogic();
@@ -175,7 +179,8 @@ void EnemyAI::UpdateFrameLogic() {
   }
 }
 
-bool EnemyAI::StillPlaying(const Engine::Animation& animation, const char* state) const {
+// Inline in PlayState: the walk asks it every logic frame.
+inline bool EnemyAI::StillPlaying(const Engine::Animation& animation, const char* state) const {
   if (&animation != playedAnimation_ || !playedState_) return false;
   if (state != playedName_ && playedState_->name() != state) return false;
   bool found = false;
@@ -190,21 +195,31 @@ bool EnemyAI::StillPlaying(const Engine::Animation& animation, const char* state
   return found;
 }
 
-void EnemyAI::PlayState(const char* state, bool crossFade) {
+// Inline in the status check: the walk plays its state every logic frame, and once it plays,
+// playing it again changes nothing.
+inline void EnemyAI::PlayState(const char* state, bool crossFade) {
   Engine::Animation* animation = _Animation.Get();
   if (animation == nullptr) return;
-  // The walk plays its state every logic frame; once it plays, playing it again changes nothing.
   if (!crossFade && StillPlaying(*animation, state)) return;
+  Replay(*animation, state, crossFade);
+}
+
+void EnemyAI::Replay(Engine::Animation& animation, const char* state, bool crossFade) {
   playedAnimation_ = nullptr;
   // A model without the clip stays as it is (no warning every frame).
-  if (!animation->HasState(state)) return;
+  if (!animation.HasState(state)) return;
   if (crossFade) {
-    animation->CrossFade(state);
-  } else if (animation->Play(state)) {
-    playedAnimation_ = animation;
-    playedState_ = animation->GetState(state);
+    animation.CrossFade(state);
+  } else if (animation.Play(state)) {
+    playedAnimation_ = &animation;
+    playedState_ = animation.GetState(state);
     playedName_ = state;
   }
+}
+
+inline void EnemyAI::CheckRun() {
+  PlayState("Run", false);
+  if (agent) agent->isStopped = false;
 }
 
 void EnemyAI::CheckStatus() {
@@ -215,8 +230,7 @@ void EnemyAI::CheckStatus() {
       WaitForStand();
       break;
     case EnumEnemyStatus::Run:
-      PlayState("Run", false);
-      if (agent) agent->isStopped = false;
+      CheckRun();
       break;
     case EnumEnemyStatus::Death:
       WaitForDeath();

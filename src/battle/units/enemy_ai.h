@@ -135,9 +135,14 @@ class EnemyAI : public BattleUnit, public std::enable_shared_from_this<EnemyAI> 
   void PrepareSetUp();
   // Requests the health bar; `offset` places its first child when given.
   void RequestBloodBar(bool alwaysShow, const Engine::Vector3* offset);
+  // CheckStatus for a running unit: plays Run and lets the agent walk. Inline in the frame,
+  // which finds most units running.
+  void CheckRun();
   // Sets the status unless the unit has left play.
   void SetLiveStatus(EnumEnemyStatus status);
   void PlayState(const char* state, bool crossFade);
+  // PlayState once StillPlaying has said no (or for a cross-fade).
+  void Replay(Engine::Animation& animation, const char* state, bool crossFade);
   // UpdateAudio without its checks: counts towards the next idle sound and plays it.
   void CountAudio();
   // Whether Animation::Play(`state`) would change nothing: the state this unit played last is

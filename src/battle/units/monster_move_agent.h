@@ -5,6 +5,7 @@
 // holds weakly. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,14 +76,17 @@ class MonsterMoveAgent {
   // world rotation towards `look` by the frame's share of the turn rate. Once a step leaves
   // the local rotation as it was, it does so again for as long as the parent, the parent's
   // rotation, the local rotation, `look` and the share stay the same (compared bit for bit),
-  // and is then skipped.
+  // and is then skipped. A turn whose inputs an earlier turn had, of any enemy, takes that
+  // turn's result from a table instead of the slerp.
   void Face(Engine::Transform& transform, Engine::Quaternion look);
+  // The bits of a turn's inputs: whether there is a parent, the share, the local rotation,
+  // `look` and the parent's rotation.
+  using TurnKey = std::array<std::uint32_t, 14>;
+  // Face's turn once the skip does not apply: `key` holds the bits of its inputs.
+  void Turn(Engine::Transform& transform, const TurnKey& key, Engine::Quaternion look, float share);
   struct Facing {
     const Engine::Transform* parent = nullptr;
-    Engine::Quaternion parentRotation;
-    Engine::Quaternion local;
-    Engine::Quaternion look;
-    float share = 0;
+    TurnKey key{};
     bool known = false;
   };
 

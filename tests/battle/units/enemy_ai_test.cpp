@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -258,6 +259,50 @@ TEST_F(EnemyTest, AnEnemyThatFacesItsWayTurnsByANewFrameLength) {
   const Engine::Quaternion turned = body.LocalRotation();
   EXPECT_TRUE(Korvel::SameBits(turned, wanted));
   EXPECT_FALSE(Korvel::SameBits(turned, settled));
+}
+
+// Walkers of a kind make the same turns; each turn, however it is come by, has the bits of
+// setting the world rotation to Slerp(world rotation, look, t) (under the untransformed enemy
+// root the world rotation is the local one), on a route with corners.
+TEST_F(EnemyTest, EveryTurnOfWalkersOnOneRouteIsTheSlerpOfItsOwnRotation) {
+  mapRow.Path1 = {"1,1", "2,1", "3,1", "3,2", "4,2", "5,2", "5,3", "6,3", "7,3", "8,3"};
+  groups = {Group(10, {"1,3,0,0.5"})};
+  Start();
+  battle->SpawnEnemy();
+  const float share = BattleData::FixFrameLen * 10;
+  std::vector<Engine::Quaternion> looks;
+  int turns = 0;
+  for (int frame = 0; frame < 1500 && (frame < 10 || !BattleData::List_Enemy.empty()); ++frame) {
+    struct Before {
+      std::shared_ptr<Battle::EnemyAI> enemy;
+      Engine::Quaternion local;
+      std::size_t at;
+    };
+    std::vector<Before> walkers;
+    for (const auto& enemy : BattleData::List_Enemy) {
+      const auto at = static_cast<std::size_t>(enemy->agent->MoveIndex);
+      // Only an enemy with a segment ahead steps and turns in the next frame.
+      if (enemy->CurrentStatus != EnumEnemyStatus::Run || at + 1 >= enemy->agent->ListRealMovePath.size()) continue;
+      walkers.push_back({enemy, enemy->UnitObj->transform().LocalRotation(), at});
+    }
+    Frames(1);
+    for (const Before& walker : walkers) {
+      if (!walker.enemy->UnitObj) continue;
+      const auto& points = walker.enemy->agent->ListRealMovePath;
+      const Engine::Quaternion look =
+          Engine::Quaternion::LookRotation((points[walker.at + 1] - points[walker.at]).Normalized());
+      if (std::none_of(looks.begin(), looks.end(), [&](auto seen) { return Korvel::SameBits(seen, look); })) {
+        looks.push_back(look);
+      }
+      const Engine::Quaternion wanted =
+          Engine::Quaternion::Normalize(Engine::Quaternion::Slerp(walker.local, look, share));
+      ASSERT_TRUE(Korvel::SameBits(walker.enemy->UnitObj->transform().LocalRotation(), wanted))
+          << "walker " << walker.enemy->UnitObj->Name() << ", frame " << frame;
+      ++turns;
+    }
+  }
+  EXPECT_GE(looks.size(), 3u) << "the route turns";
+  EXPECT_GT(turns, 300);
 }
 
 TEST_F(EnemyTest, DamageToZeroKillsOnceAndTheEnemyLeavesOneActionUpdateLater) {
