@@ -157,6 +157,27 @@ TEST(ActionMainManagerTest, DisabledManagerIsSkippedThenDroppedAndReleaseEmpties
   EXPECT_TRUE(scheduler.m_listActionMain.empty());
 }
 
+// Disabled managers scattered through the list leave in one pass: the others keep their
+// order, and those the list alone held are freed from the last to the first.
+TEST(ActionMainManagerTest, ScatteredRemovalsKeepTheOrderAndFreeFromTheLast) {
+  std::vector<std::string> freed;
+  ActionMainManager scheduler;
+  std::vector<std::shared_ptr<ActionManager>> kept;
+  for (const std::string name : {"a", "b", "c", "d", "e", "f", "g"}) {
+    auto manager = std::shared_ptr<ActionManager>(new ActionManager, [&freed, name](ActionManager* gone) {
+      freed.push_back(name);
+      delete gone;
+    });
+    const bool disabled = name == "b" || name == "d" || name == "e" || name == "g";
+    if (disabled) manager->Setenable(false);
+    else kept.push_back(manager);
+    scheduler.AddActionManager(std::move(manager));
+  }
+  scheduler.UpdateLogic();
+  EXPECT_EQ(scheduler.m_listActionMain, kept);
+  EXPECT_EQ(freed, (std::vector<std::string>{"g", "e", "d", "b"}));
+}
+
 TEST(ActionMainManagerTest, ReleaseFromACallbackDuringThePassIsSafe) {
   ActionMainManager scheduler;
   auto manager = std::make_shared<ActionManager>();
