@@ -316,17 +316,25 @@ void Lifecycle::RunStarts() {
   world.phase = FramePhase::Start;
   if (world.startReady.empty()) return;
   // Components that an OnEnable in a Start makes ready wait for the next frame, unless this
-  // phase has still to reach them; those made during the phase wait too.
+  // phase has still to reach them (those go to the heap); those made during the phase wait too.
+  std::vector<World::StartEntry>& run = world.startRun;
   std::vector<World::StartEntry>& heap = world.startHeap;
-  heap.swap(world.startReady);
-  std::make_heap(heap.begin(), heap.end(), LaterStart);
+  run.swap(world.startReady);
+  const auto earlier = [](const World::StartEntry& a, const World::StartEntry& b) { return a.order < b.order; };
+  if (!std::is_sorted(run.begin(), run.end(), earlier)) std::sort(run.begin(), run.end(), earlier);
   world.startEnd = world.startOrders;
   world.startAt = 0;
   world.startPhaseRunning = true;
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), LaterStart);
-    const World::StartEntry entry = heap.back();
-    heap.pop_back();
+  std::size_t next = 0;
+  while (next < run.size() || !heap.empty()) {
+    World::StartEntry entry;
+    if (!heap.empty() && (next == run.size() || heap.front().order < run[next].order)) {
+      std::pop_heap(heap.begin(), heap.end(), LaterStart);
+      entry = heap.back();
+      heap.pop_back();
+    } else {
+      entry = run[next++];
+    }
     world.startAt = entry.order;
     Component* component = entry.component.Get();
     if (!component || component->started_ || component->destroying_) continue;
@@ -335,6 +343,7 @@ void Lifecycle::RunStarts() {
     ListHooks(*component);
     Call(*component, &Component::Start, "Start");
   }
+  run.clear();
   world.startPhaseRunning = false;
 }
 
@@ -655,6 +664,7 @@ void Lifecycle::ResetWorld() {
   for (World::ComponentList& hooks : world.hookLists) hooks = {};
   world.startReady.clear();
   world.startHeap.clear();
+  world.startRun.clear();
   world.startPhaseRunning = false;
   world.startOrders = 0;
   world.pendingDestroy.clear();

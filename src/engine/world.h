@@ -121,6 +121,9 @@ struct World {
   // in a Start adds to it when the phase has yet to reach that component), the order of the
   // component starting now, and the last order given when the phase began.
   std::vector<StartEntry> startHeap;
+  // What the start phase found ready when it began, sorted by order; it is mostly in order
+  // already, so the phase merges it with the heap instead of heaping it all.
+  std::vector<StartEntry> startRun;
   bool startPhaseRunning = false;
   std::uint64_t startAt = 0;
   std::uint64_t startEnd = 0;
