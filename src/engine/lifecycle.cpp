@@ -73,7 +73,7 @@ void Lifecycle::ReportException(const char* where, const std::string& objectName
   Console::Error(Korvel::Format("{0} of '{1}' failed: {2}", where, objectName, what));
 }
 
-void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+void Lifecycle::CallInline(Component& component, void (Component::*hook)(), const char* hookName) {
   const ObjectHandle handle = component.Handle();
   try {
     const Component::RunningScope running(component);
@@ -82,6 +82,10 @@ void Lifecycle::Call(Component& component, void (Component::*hook)(), const char
     const Object* alive = ObjectTable::Resolve(handle);
     ReportException(hookName, alive ? component.Name() : std::string("(destroyed)"));
   }
+}
+
+void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+  CallInline(component, hook, hookName);
 }
 
 void Lifecycle::CallOut(Component& component, const char* where, const std::function<void()>& call) {
@@ -421,7 +425,8 @@ void Lifecycle::Unlist(Component& component) {
   }
 }
 
-void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list) {
+template <void (Component::*Hook)()>
+void Lifecycle::RunPass(const char* hookName, unsigned char skipBit, std::size_t list) {
   World::ComponentList& hooks = GetWorld().hookLists[list];
   const std::size_t count = hooks.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -430,7 +435,7 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
         !component->owner_->activeInHierarchy_) {
       continue;
     }
-    Call(*component, hook, hookName);
+    CallInline(*component, Hook, hookName);
     // The base's hook marks the class as having none: later passes leave it out. An entry
     // still holding the component shows that it outlived its hook.
     if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
@@ -596,19 +601,19 @@ void Lifecycle::RunFrame(float deltaTime) {
     clock.fixedAccumulator -= clock.fixedDeltaTime;
     clock.fixedTime += clock.fixedDeltaTime;
     clock.inFixedStep = true;
-    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
+    Lifecycle::RunPass<&Component::FixedUpdate>("FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
     clock.inFixedStep = false;
   }
 
   world.phase = FramePhase::Update;
-  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate, kHookUpdate);
+  Lifecycle::RunPass<&Component::Update>("Update", kSkipUpdate, kHookUpdate);
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
   Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
-  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate, kHookLateUpdate);
+  Lifecycle::RunPass<&Component::LateUpdate>("LateUpdate", kSkipLateUpdate, kHookLateUpdate);
   Lifecycle::RunRoutines(true);
   Lifecycle::RunDestruction();
   Lifecycle::Compact();

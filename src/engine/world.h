@@ -155,6 +155,9 @@ struct Lifecycle {
   static void SetActiveInHierarchy(SceneObject& object, bool active);
   // Calls one hook, reporting an exception on the console instead of letting it escape.
   static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+  // The same, for the per-frame passes to take in.
+  [[gnu::always_inline]] static inline void CallInline(Component& component, void (Component::*hook)(),
+                                                       const char* hookName);
   // Whether freeing `object` now would free code that is running: a hook or a script call of
   // a component in it (for a scene object, in its tree; for a scene, in any of its trees).
   static bool RunningCodeIn(Object& object);
@@ -193,7 +196,9 @@ struct Lifecycle {
   static void ListHooks(Component& component);
   // Takes a component out of every list (its entries become nullptr until Compact).
   static void Unlist(Component& component);
-  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);
+  // One per-frame pass; the hook is a template argument so that each pass calls it directly.
+  template <void (Component::*Hook)()>
+  static void RunPass(const char* hookName, unsigned char skipBit, std::size_t list);
   static void RunDelayedCalls();
   static void RunRoutines(bool endOfFrame);
   static void Resume(RoutineState& state, Routine::Handle innermost);
