@@ -134,7 +134,7 @@ void Lifecycle::Refresh(Component& component) {
   SceneObject& object = *component.owner_;
   if (object.activeInHierarchy_ && !component.awoken_) {
     component.awoken_ = true;
-    Call(component, &Component::Awake, "Awake");
+    CallInline(component, &Component::Awake, "Awake");
     if (!self || component.destroying_) return;
   }
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
@@ -150,10 +150,10 @@ void Lifecycle::Refresh(Component& component) {
         world.startReady.push_back(entry);
       }
     }
-    Call(component, &Component::OnEnable, "OnEnable");
+    CallInline(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
-    Call(component, &Component::OnDisable, "OnDisable");
+    CallInline(component, &Component::OnDisable, "OnDisable");
   }
 }
 
@@ -345,7 +345,7 @@ void Lifecycle::RunStarts() {
     if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
     component->started_ = true;
     ListHooks(*component);
-    Call(*component, &Component::Start, "Start");
+    CallInline(*component, &Component::Start, "Start");
   }
   run.clear();
   world.startPhaseRunning = false;
