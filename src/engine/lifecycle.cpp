@@ -48,8 +48,11 @@ bool LaterStart(const World::StartEntry& a, const World::StartEntry& b) { return
 
 }  // namespace
 
-World& GetWorld() {
+World* madeWorld = nullptr;
+
+World& MakeWorld() {
   static World world;
+  madeWorld = &world;
   return world;
 }
 

@@ -144,7 +144,11 @@ struct World {
   std::vector<PendingUnload> pendingUnloads;
 };
 
-World& GetWorld();
+// The one world, made at the first call. Asked many times a frame, so the made world is
+// reached through a plain pointer.
+World& MakeWorld();
+extern World* madeWorld;
+inline World& GetWorld() { return madeWorld != nullptr ? *madeWorld : MakeWorld(); }
 
 struct Lifecycle {
   // Brings a component's Awake / OnEnable / OnDisable state in line with its flags; queued
