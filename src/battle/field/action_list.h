@@ -60,18 +60,19 @@ void RemoveAll(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk) {
   }
 }
 
-// Removes the disabled entries in one sweep from the last to the first, as RemoveFromLast
-// would, keeping the order of the others: the kept ones gather at the back of the part from
-// the first removal on, then move down at once.
-template <typename T>
-void RemoveDisabled(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk) {
-  const auto keep = [](const std::shared_ptr<T>& entry) { return !entry || entry->m_bEnable; };
+// Removes in one sweep, from the last to the first as RemoveFromLast would, the entries for
+// which `remove` holds, calling `removed` on each first; the others keep their order: they
+// gather at the back of the part from the first removal on, then move down at once.
+template <typename T, typename Predicate, typename Removed>
+void RemoveWhere(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Predicate remove, Removed removed) {
+  const auto keep = [&remove](const std::shared_ptr<T>& entry) { return !entry || !remove(*entry); };
   const std::size_t first =
       static_cast<std::size_t>(std::find_if_not(list.begin(), list.end(), keep) - list.begin());
   if (first == list.size()) return;
   std::size_t back = list.size();
   for (std::size_t index = list.size(); index-- > first;) {
     if (!keep(list[index])) {
+      removed(*list[index]);
       walk.Drop(std::move(list[index]));
     } else if (--back != index) {
       list[back] = std::move(list[index]);
@@ -97,7 +98,7 @@ void Pass(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Step step) {
   }
   // Nothing of this list runs any more (unless this pass is nested in another one of it), so
   // the disabled entries can go at once.
-  RemoveDisabled(list, walk);
+  RemoveWhere(list, walk, [](const T& entry) { return !entry.m_bEnable; }, [](T&) {});
 }
 
 }  // namespace Battle::detail
