@@ -64,7 +64,11 @@ void ActionMainManager::UpdateLogic() {
       [&registeredHere](const ActionManager& manager) {
         return !manager.m_bEnable || (manager.m_listAction.empty() && registeredHere(manager));
       },
-      [](ActionManager& manager) { manager.listed_ = false; });
+      [](ActionManager& manager) {
+        manager.listed_ = false;
+        // A removed manager stays out, as one dropped from the list always did.
+        if (!manager.m_bEnable) manager.registration_.reset();
+      });
 }
 
 void ActionMainManager::Release() {

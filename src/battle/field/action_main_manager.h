@@ -23,7 +23,7 @@ class ActionMainManager {
   ActionMainManager& operator=(const ActionMainManager&) = delete;
 
   void AddActionManager(std::shared_ptr<ActionManager> actionManager);
-  // Disables the manager; it leaves the list at the end of the next pass.
+  // Disables the manager; it leaves the list at the end of the next pass, for good.
   void RemoveActionManager(const std::shared_ptr<ActionManager>& actionManager);
   // One pass: run each enabled manager, then remove the disabled ones and those left without
   // actions, from the last.

@@ -219,6 +219,14 @@ TEST(ActionMainManagerTest, ManagersAreListedWhileTheyHoldActionsAtTheirPlace) {
   EXPECT_EQ(journal, (std::vector<std::string>{"0"}));
   EXPECT_TRUE(scheduler.m_listActionMain.empty());
 
+  // A manager the scheduler removed, enabled again, stays out.
+  managers[3]->AddAction(once("3"));
+  scheduler.RemoveActionManager(managers[3]);
+  scheduler.UpdateLogic();
+  managers[3]->Setenable(true);
+  managers[3]->AddAction(once("3"));
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+
   scheduler.Release();
   managers[2]->AddAction(once("late"));
   EXPECT_TRUE(scheduler.m_listActionMain.empty());
