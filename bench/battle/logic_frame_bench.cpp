@@ -2,6 +2,8 @@
 // each holding one pending delayed call, as a battle accumulates them (every tower, enemy and
 // bullet registers one). Compared in the same run with the least work such a frame must do:
 // a plain loop that adds the frame length to each pending delay and compares it with its plan.
+// In a battle most registered managers hold nothing most of the time: the idle case registers
+// twenty times as many managers as hold a delay, against the plain loop over those delays.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -31,6 +33,29 @@ void BM_LogicFrameWithActionManagers(benchmark::State& state) {
   Battle::BattleData::Release();
 }
 
+void BM_LogicFrameWithIdleManagers(benchmark::State& state) {
+  const int busy = static_cast<int>(state.range(0));
+  Battle::BattleData::Release();
+  auto battle = std::make_shared<Battle::BattleController>();
+  int fired = 0;
+  // The units own their managers; most have no action.
+  std::vector<std::shared_ptr<ActionManager>> owned;
+  for (int i = 0; i < busy * 20; ++i) {
+    auto manager = std::make_shared<ActionManager>();
+    Battle::BattleData::_ActionMainManager->AddActionManager(manager);
+    if (i % 20 == 0) {
+      auto delay = std::make_shared<DelayDo>();
+      delay->Init(1.0e9f, [&fired] { ++fired; });
+      manager->AddAction(delay);
+    }
+    owned.push_back(std::move(manager));
+  }
+  for (auto _ : state) battle->FrameUpdateLogic();
+  benchmark::DoNotOptimize(fired);
+  state.SetItemsProcessed(state.iterations() * busy);
+  Battle::BattleData::Release();
+}
+
 struct PlainDelay {
   float plan;
   float elapsed;
@@ -56,6 +81,7 @@ void BM_PlainDelayLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LogicFrameWithActionManagers)->Arg(100)->Arg(300)->Arg(600);
-BENCHMARK(BM_PlainDelayLoop)->Arg(100)->Arg(300)->Arg(600);
+BENCHMARK(BM_LogicFrameWithIdleManagers)->Arg(20)->Arg(100);
+BENCHMARK(BM_PlainDelayLoop)->Arg(20)->Arg(100)->Arg(300)->Arg(600);
 
 }  // namespace

@@ -48,8 +48,11 @@ bool LaterStart(const World::StartEntry& a, const World::StartEntry& b) { return
 
 }  // namespace
 
-World& GetWorld() {
+World* madeWorld = nullptr;
+
+World& MakeWorld() {
   static World world;
+  madeWorld = &world;
   return world;
 }
 
@@ -73,7 +76,7 @@ void Lifecycle::ReportException(const char* where, const std::string& objectName
   Console::Error(Korvel::Format("{0} of '{1}' failed: {2}", where, objectName, what));
 }
 
-void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+void Lifecycle::CallInline(Component& component, void (Component::*hook)(), const char* hookName) {
   const ObjectHandle handle = component.Handle();
   try {
     const Component::RunningScope running(component);
@@ -82,6 +85,10 @@ void Lifecycle::Call(Component& component, void (Component::*hook)(), const char
     const Object* alive = ObjectTable::Resolve(handle);
     ReportException(hookName, alive ? component.Name() : std::string("(destroyed)"));
   }
+}
+
+void Lifecycle::Call(Component& component, void (Component::*hook)(), const char* hookName) {
+  CallInline(component, hook, hookName);
 }
 
 void Lifecycle::CallOut(Component& component, const char* where, const std::function<void()>& call) {
@@ -130,7 +137,7 @@ void Lifecycle::Refresh(Component& component) {
   SceneObject& object = *component.owner_;
   if (object.activeInHierarchy_ && !component.awoken_) {
     component.awoken_ = true;
-    Call(component, &Component::Awake, "Awake");
+    CallInline(component, &Component::Awake, "Awake");
     if (!self || component.destroying_) return;
   }
   const bool wanted = component.awoken_ && component.enabled_ && object.activeInHierarchy_;
@@ -146,10 +153,10 @@ void Lifecycle::Refresh(Component& component) {
         world.startReady.push_back(entry);
       }
     }
-    Call(component, &Component::OnEnable, "OnEnable");
+    CallInline(component, &Component::OnEnable, "OnEnable");
   } else if (!wanted && component.enableCalled_) {
     component.enableCalled_ = false;
-    Call(component, &Component::OnDisable, "OnDisable");
+    CallInline(component, &Component::OnDisable, "OnDisable");
   }
 }
 
@@ -316,25 +323,34 @@ void Lifecycle::RunStarts() {
   world.phase = FramePhase::Start;
   if (world.startReady.empty()) return;
   // Components that an OnEnable in a Start makes ready wait for the next frame, unless this
-  // phase has still to reach them; those made during the phase wait too.
+  // phase has still to reach them (those go to the heap); those made during the phase wait too.
+  std::vector<World::StartEntry>& run = world.startRun;
   std::vector<World::StartEntry>& heap = world.startHeap;
-  heap.swap(world.startReady);
-  std::make_heap(heap.begin(), heap.end(), LaterStart);
+  run.swap(world.startReady);
+  const auto earlier = [](const World::StartEntry& a, const World::StartEntry& b) { return a.order < b.order; };
+  if (!std::is_sorted(run.begin(), run.end(), earlier)) std::sort(run.begin(), run.end(), earlier);
   world.startEnd = world.startOrders;
   world.startAt = 0;
   world.startPhaseRunning = true;
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), LaterStart);
-    const World::StartEntry entry = heap.back();
-    heap.pop_back();
+  std::size_t next = 0;
+  while (next < run.size() || !heap.empty()) {
+    World::StartEntry entry;
+    if (!heap.empty() && (next == run.size() || heap.front().order < run[next].order)) {
+      std::pop_heap(heap.begin(), heap.end(), LaterStart);
+      entry = heap.back();
+      heap.pop_back();
+    } else {
+      entry = run[next++];
+    }
     world.startAt = entry.order;
     Component* component = entry.component.Get();
     if (!component || component->started_ || component->destroying_) continue;
     if (!component->awoken_ || !component->IsActiveAndEnabled()) continue;
     component->started_ = true;
     ListHooks(*component);
-    Call(*component, &Component::Start, "Start");
+    CallInline(*component, &Component::Start, "Start");
   }
+  run.clear();
   world.startPhaseRunning = false;
 }
 
@@ -412,7 +428,8 @@ void Lifecycle::Unlist(Component& component) {
   }
 }
 
-void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list) {
+template <void (Component::*Hook)()>
+void Lifecycle::RunPass(const char* hookName, unsigned char skipBit, std::size_t list) {
   World::ComponentList& hooks = GetWorld().hookLists[list];
   const std::size_t count = hooks.entries.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -421,7 +438,7 @@ void Lifecycle::RunPass(void (Component::*hook)(), const char* hookName, unsigne
         !component->owner_->activeInHierarchy_) {
       continue;
     }
-    Call(*component, hook, hookName);
+    CallInline(*component, Hook, hookName);
     // The base's hook marks the class as having none: later passes leave it out. An entry
     // still holding the component shows that it outlived its hook.
     if (hooks.entries[i] == component && (component->skippedHooks_ & skipBit) != 0) {
@@ -587,19 +604,19 @@ void Lifecycle::RunFrame(float deltaTime) {
     clock.fixedAccumulator -= clock.fixedDeltaTime;
     clock.fixedTime += clock.fixedDeltaTime;
     clock.inFixedStep = true;
-    Lifecycle::RunPass(&Component::FixedUpdate, "FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
+    Lifecycle::RunPass<&Component::FixedUpdate>("FixedUpdate", kSkipFixedUpdate, kHookFixedUpdate);
     clock.inFixedStep = false;
   }
 
   world.phase = FramePhase::Update;
-  Lifecycle::RunPass(&Component::Update, "Update", kSkipUpdate, kHookUpdate);
+  Lifecycle::RunPass<&Component::Update>("Update", kSkipUpdate, kHookUpdate);
   Lifecycle::RunDelayedCalls();
   Lifecycle::RunRoutines(false);
   world.phase = FramePhase::Animation;
   AdvanceAnimation(clock.deltaTime);
   Animator::AdvanceAll();
   world.phase = FramePhase::LateUpdate;
-  Lifecycle::RunPass(&Component::LateUpdate, "LateUpdate", kSkipLateUpdate, kHookLateUpdate);
+  Lifecycle::RunPass<&Component::LateUpdate>("LateUpdate", kSkipLateUpdate, kHookLateUpdate);
   Lifecycle::RunRoutines(true);
   Lifecycle::RunDestruction();
   Lifecycle::Compact();
@@ -655,6 +672,7 @@ void Lifecycle::ResetWorld() {
   for (World::ComponentList& hooks : world.hookLists) hooks = {};
   world.startReady.clear();
   world.startHeap.clear();
+  world.startRun.clear();
   world.startPhaseRunning = false;
   world.startOrders = 0;
   world.pendingDestroy.clear();

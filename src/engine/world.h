@@ -121,6 +121,9 @@ struct World {
   // in a Start adds to it when the phase has yet to reach that component), the order of the
   // component starting now, and the last order given when the phase began.
   std::vector<StartEntry> startHeap;
+  // What the start phase found ready when it began, sorted by order; it is mostly in order
+  // already, so the phase merges it with the heap instead of heaping it all.
+  std::vector<StartEntry> startRun;
   bool startPhaseRunning = false;
   std::uint64_t startAt = 0;
   std::uint64_t startEnd = 0;
@@ -141,7 +144,11 @@ struct World {
   std::vector<PendingUnload> pendingUnloads;
 };
 
-World& GetWorld();
+// The one world, made at the first call. Asked many times a frame, so the made world is
+// reached through a plain pointer.
+World& MakeWorld();
+extern World* madeWorld;
+inline World& GetWorld() { return madeWorld != nullptr ? *madeWorld : MakeWorld(); }
 
 struct Lifecycle {
   // Brings a component's Awake / OnEnable / OnDisable state in line with its flags; queued
@@ -152,6 +159,9 @@ struct Lifecycle {
   static void SetActiveInHierarchy(SceneObject& object, bool active);
   // Calls one hook, reporting an exception on the console instead of letting it escape.
   static void Call(Component& component, void (Component::*hook)(), const char* hookName);
+  // The same, for the per-frame passes to take in.
+  [[gnu::always_inline]] static inline void CallInline(Component& component, void (Component::*hook)(),
+                                                       const char* hookName);
   // Whether freeing `object` now would free code that is running: a hook or a script call of
   // a component in it (for a scene object, in its tree; for a scene, in any of its trees).
   static bool RunningCodeIn(Object& object);
@@ -190,7 +200,9 @@ struct Lifecycle {
   static void ListHooks(Component& component);
   // Takes a component out of every list (its entries become nullptr until Compact).
   static void Unlist(Component& component);
-  static void RunPass(void (Component::*hook)(), const char* hookName, unsigned char skipBit, std::size_t list);
+  // One per-frame pass; the hook is a template argument so that each pass calls it directly.
+  template <void (Component::*Hook)()>
+  static void RunPass(const char* hookName, unsigned char skipBit, std::size_t list);
   static void RunDelayedCalls();
   static void RunRoutines(bool endOfFrame);
   static void Resume(RoutineState& state, Routine::Handle innermost);

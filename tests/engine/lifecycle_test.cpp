@@ -87,6 +87,24 @@ TEST_F(LifecycleTest, ComponentsEnabledByAStartStartInCreationOrderThisFrameOrTh
   EXPECT_THAT(starts(), IsEmpty());
 }
 
+// Components enabled out of their creation order between two frames start in creation order.
+TEST_F(LifecycleTest, ComponentsEnabledOutOfOrderStartInCreationOrder) {
+  auto object = SceneObject::Create("A");
+  std::vector<Ref<Recorder>> recorders;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    recorders.push_back(object->AddComponent<Recorder>(log, name));
+    recorders.back()->SetEnabled(false);
+  }
+  for (const int index : {2, 0, 3, 1}) recorders[index]->SetEnabled(true);
+  TakeLog();
+  Step();
+  std::vector<std::string> started;
+  for (const std::string& entry : TakeLog()) {
+    if (entry.ends_with(".Start")) started.push_back(entry);
+  }
+  EXPECT_THAT(started, ElementsAre("a.Start", "b.Start", "c.Start", "d.Start"));
+}
+
 // A component that starts after ones made later still runs before them in every pass, also
 // with gaps in the lists from components destroyed on the way.
 TEST_F(LifecycleTest, AComponentThatStartsLateTakesItsPlaceInCreationOrder) {

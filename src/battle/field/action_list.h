@@ -60,10 +60,33 @@ void RemoveAll(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk) {
   }
 }
 
+// Removes in one sweep, from the last to the first as RemoveFromLast would, the entries for
+// which `remove` holds, calling `removed` on each first; the others keep their order: they
+// gather at the back of the part from the first removal on, then move down at once.
+template <typename T, typename Predicate, typename Removed>
+void RemoveWhere(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Predicate remove, Removed removed) {
+  const auto keep = [&remove](const std::shared_ptr<T>& entry) { return !entry || !remove(*entry); };
+  const std::size_t first =
+      static_cast<std::size_t>(std::find_if_not(list.begin(), list.end(), keep) - list.begin());
+  if (first == list.size()) return;
+  std::size_t back = list.size();
+  for (std::size_t index = list.size(); index-- > first;) {
+    if (!keep(list[index])) {
+      removed(*list[index]);
+      walk.Drop(std::move(list[index]));
+    } else if (--back != index) {
+      list[back] = std::move(list[index]);
+    }
+  }
+  const auto kept = std::move(list.begin() + static_cast<std::ptrdiff_t>(back), list.end(),
+                              list.begin() + static_cast<std::ptrdiff_t>(first));
+  list.erase(kept, list.end());
+}
+
 // One pass: runs `step` on every enabled entry, walking by index and re-reading the length
 // before each step (entries appended by a step run in the same pass), then removes the
-// disabled entries from the last to the first. A step that throws ends the pass there; the
-// disabled entries then go with the next pass.
+// disabled entries. A step that throws ends the pass there; the disabled entries then go with
+// the next pass.
 template <typename T, typename Step>
 void Pass(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Step step) {
   {
@@ -75,7 +98,7 @@ void Pass(std::vector<std::shared_ptr<T>>& list, ListWalk<T>& walk, Step step) {
   }
   // Nothing of this list runs any more (unless this pass is nested in another one of it), so
   // the disabled entries can go at once.
-  RemoveFromLast(list, walk, [](const T& entry) { return !entry.m_bEnable; });
+  RemoveWhere(list, walk, [](const T& entry) { return !entry.m_bEnable; }, [](T&) {});
 }
 
 }  // namespace Battle::detail

@@ -1,11 +1,16 @@
 #include "battle/field/action_manager.h"
 
 #include "battle/field/action_list.h"
+#include "battle/field/action_main_manager.h"
 
 void ActionManager::AddAction(std::shared_ptr<BaseAction> action) {
   if (!action) return;
   action->SetBelongToManager(shared_from_this());
   m_listAction.push_back(std::move(action));
+  if (listed_) return;
+  if (const std::shared_ptr<ActionRegistration> registration = registration_.lock()) {
+    if (registration->scheduler != nullptr) registration->scheduler->Activate(shared_from_this());
+  }
 }
 
 void ActionManager::RemoveAction(const std::shared_ptr<BaseAction>& action) {

@@ -9,11 +9,6 @@ std::shared_ptr<BattleController> BattleUpdate::CurrentController() {
   return driver ? driver->_BattleController : nullptr;
 }
 
-bool BattleUpdate::CurrentPaused() {
-  BattleUpdate* driver = Instance.Get();
-  return driver && driver->_BattleController && driver->_BattleController->PauseGame;
-}
-
 void BattleUpdate::Awake() {
   if (!Instance) Instance = Engine::Ref<BattleUpdate>(this);
 }

@@ -18,8 +18,11 @@ class BattleUpdate : public Engine::Component {
   static Engine::Ref<BattleUpdate> Instance;
   // The registered driver's controller; null without a driver.
   static std::shared_ptr<BattleController> CurrentController();
-  // Whether the current battle is paused (false without one).
-  static bool CurrentPaused();
+  // Whether the current battle is paused (false without one). Units ask it every frame.
+  static bool CurrentPaused() {
+    const BattleUpdate* driver = Instance.Get();
+    return driver && driver->_BattleController && driver->_BattleController->PauseGame;
+  }
 
   std::shared_ptr<BattleController> _BattleController = std::make_shared<BattleController>();
   // Layer mask of the driver's last pick ray.

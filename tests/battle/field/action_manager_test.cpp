@@ -157,6 +157,83 @@ TEST(ActionMainManagerTest, DisabledManagerIsSkippedThenDroppedAndReleaseEmpties
   EXPECT_TRUE(scheduler.m_listActionMain.empty());
 }
 
+// Disabled managers scattered through the list leave in one pass: the others keep their
+// order, and those the list alone held are freed from the last to the first.
+TEST(ActionMainManagerTest, ScatteredRemovalsKeepTheOrderAndFreeFromTheLast) {
+  std::vector<std::string> freed;
+  std::vector<std::string> journal;
+  ActionMainManager scheduler;
+  std::vector<std::shared_ptr<ActionManager>> kept;
+  for (const std::string name : {"a", "b", "c", "d", "e", "f", "g"}) {
+    auto manager = std::shared_ptr<ActionManager>(new ActionManager, [&freed, name](ActionManager* gone) {
+      freed.push_back(name);
+      delete gone;
+    });
+    manager->AddAction(std::make_shared<ProbeAction>(name, journal));
+    const bool disabled = name == "b" || name == "d" || name == "e" || name == "g";
+    if (disabled) manager->Setenable(false);
+    else kept.push_back(manager);
+    scheduler.AddActionManager(std::move(manager));
+  }
+  scheduler.UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a", "c", "f"}));
+  EXPECT_EQ(scheduler.m_listActionMain, kept);
+  EXPECT_EQ(freed, (std::vector<std::string>{"g", "e", "d", "b"}));
+}
+
+// A registered manager is listed only while it holds actions: one left without leaves at the
+// end of a pass, and its next action brings it back at its place in registration order. One
+// that comes back during a pass runs in it when the pass has yet to reach its place, and from
+// the next pass when it has passed it. Release forgets the registrations.
+TEST(ActionMainManagerTest, ManagersAreListedWhileTheyHoldActionsAtTheirPlace) {
+  std::vector<std::string> journal;
+  ActionMainManager scheduler;
+  std::vector<std::shared_ptr<ActionManager>> managers;
+  for (int i = 0; i < 4; ++i) {
+    managers.push_back(std::make_shared<ActionManager>());
+    scheduler.AddActionManager(managers.back());
+  }
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+  const auto once = [&journal](const std::string& tag) {
+    auto delay = std::make_shared<DelayDo>();
+    delay->Init(0.0f, [&journal, tag] { journal.push_back(tag); });
+    return delay;
+  };
+  managers[3]->AddAction(once("3"));
+  managers[1]->AddAction(once("1"));
+  EXPECT_EQ(scheduler.m_listActionMain, (std::vector<std::shared_ptr<ActionManager>>{managers[1], managers[3]}));
+
+  // While 1 runs: 0 comes back behind the pass, 2 ahead of it.
+  auto trigger = std::make_shared<DelayDo>();
+  trigger->Init(0.0f, [&] {
+    journal.push_back("trigger");
+    managers[0]->AddAction(once("0"));
+    managers[2]->AddAction(once("2"));
+  });
+  managers[1]->AddAction(trigger);
+  scheduler.UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"1", "trigger", "2", "3"}));
+  EXPECT_EQ(scheduler.m_listActionMain, (std::vector<std::shared_ptr<ActionManager>>{managers[0]}));
+  journal.clear();
+  scheduler.UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"0"}));
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+
+  // A manager the scheduler removed, enabled again, stays out.
+  managers[3]->AddAction(once("3"));
+  scheduler.RemoveActionManager(managers[3]);
+  scheduler.UpdateLogic();
+  managers[3]->Setenable(true);
+  managers[3]->AddAction(once("3"));
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+
+  scheduler.Release();
+  managers[2]->AddAction(once("late"));
+  EXPECT_TRUE(scheduler.m_listActionMain.empty());
+  scheduler.AddActionManager(managers[2]);
+  EXPECT_EQ(scheduler.m_listActionMain, (std::vector<std::shared_ptr<ActionManager>>{managers[2]}));
+}
+
 TEST(ActionMainManagerTest, ReleaseFromACallbackDuringThePassIsSafe) {
   ActionMainManager scheduler;
   auto manager = std::make_shared<ActionManager>();
