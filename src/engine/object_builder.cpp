@@ -56,10 +56,11 @@ class TreeBuilder final : public FieldResolver {
       : find_(std::move(find)), built_((*lists_).built), components_((*lists_).components) {}
 
   SceneObject& Build(const ObjectNode& node, Transform* parent) {
-    const Ref<SceneObject> made = SceneObject::Create(node.name);
+    // A child is made in its place under the parent, never passing through the roots.
+    const Ref<SceneObject> made =
+        parent ? detail::Lifecycle::CreateChild(node.name, *parent) : SceneObject::Create(node.name);
     SceneObject& object = *made;
     built_.emplace_back(&node, made);
-    if (parent) object.transform().SetParent(parent, false);
     object.SetLayer(node.layer);
     object.SetTag(node.tag);
     detail::Lifecycle::ReserveComponents(object, node.components.size());
