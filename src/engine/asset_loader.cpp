@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "base/ordered_map.h"
-#include "base/text.h"
 #include "engine/object_builder.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -95,31 +94,48 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     });
   }
 
-  // `known`: the entry of a single request, when the caller has just found it.
-  void Complete(Request& request, const AssetCatalog::Entry* known = nullptr) {
+  void Complete(Request& request) {
     auto& state = *request.state;
     if (state.released) return;
     std::vector<const AssetCatalog::Entry*> entries;
     std::string failure;
     try {
       const AssetCatalog& found = Catalog();
-      if (known) {
-        entries.push_back(known);
-      } else if (request.many) {
+      if (request.many) {
         entries = found.FindAll(request.kind, request.key);
       } else if (const auto* entry = found.Find(request.kind, request.key)) {
         entries.push_back(entry);
       }
       if (entries.empty()) {
-        failure = Korvel::Format("no {0} at key '{1}'", ToString(request.kind), request.key);
+        // The same text as Format("no {0} at key '{1}'"), without parsing the pattern.
+        failure = "no " + std::string(ToString(request.kind)) + " at key '" + request.key + "'";
       }
     } catch (const std::exception& error) {
       failure = error.what();
     }
     if (failure.empty()) {
       for (const auto* entry : entries) AddReference(entry->kind, entry->address);
+    }
+    Finish(state, request.deliver, entries, std::move(failure));
+  }
+
+  // Completes a single request for `entry`, which is loaded, within the request call; `count`
+  // is the entry's reference count, found when the loader saw it was loaded.
+  void CompleteAtOnce(detail::HandleStateBase& state, const AssetLoader::Deliver& deliver,
+                      const AssetCatalog::Entry& entry, int& count) {
+    ++count;
+    const std::vector<const AssetCatalog::Entry*> entries{&entry};
+    Finish(state, deliver, entries, {});
+  }
+
+  // Delivers the result of a request whose entries hold a reference each (none on `failure`),
+  // then serves its subscribers. From the frame update, every subscriber is served; at once,
+  // there is none yet.
+  void Finish(detail::HandleStateBase& state, const AssetLoader::Deliver& deliver,
+               const std::vector<const AssetCatalog::Entry*>& entries, std::string failure) {
+    if (failure.empty()) {
       try {
-        request.deliver(entries);
+        deliver(entries);
       } catch (const std::exception& error) {
         for (const auto* entry : entries) RemoveReference(entry->kind, entry->address);
         failure = error.what();
@@ -129,32 +145,45 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     if (failure.empty()) {
       state.status = AsyncOperationStatus::Succeeded;
       if (!state.onRelease) {
-        std::vector<std::pair<AssetKind, std::string>> held;
-        for (const auto* entry : entries) held.emplace_back(entry->kind, entry->address);
-        state.onRelease = [owner = weak_from_this(), held = std::move(held)] {
-          if (auto impl = owner.lock()) {
-            for (const auto& [kind, address] : held) impl->RemoveReference(kind, address);
-          }
-        };
+        if (entries.size() == 1) {
+          // The entry lives as long as the loader state: its catalog never changes.
+          state.onRelease = [owner = weak_from_this(), entry = entries.front()] {
+            if (auto impl = owner.lock()) impl->RemoveReference(entry->kind, entry->address);
+          };
+        } else {
+          std::vector<std::pair<AssetKind, std::string>> held;
+          for (const auto* entry : entries) held.emplace_back(entry->kind, entry->address);
+          state.onRelease = [owner = weak_from_this(), held = std::move(held)] {
+            if (auto impl = owner.lock()) {
+              for (const auto& [kind, address] : held) impl->RemoveReference(kind, address);
+            }
+          };
+        }
       }
     } else {
       state.status = AsyncOperationStatus::Failed;
-      state.error = AssetError{failure};
+      state.error = AssetError{std::move(failure)};
       state.onRelease = nullptr;
     }
-    // From the frame update, every subscriber is served; at once, there is none yet.
     state.ServeSubscribers(detail::HandleStateBase::Errors::Report);
   }
 
-  // Whether every asset of the request is loaded; for a single request, `found` is its entry.
-  bool Loaded(const Request& request, const AssetCatalog::Entry*& found) {
-    found = nullptr;
+  // The entry of a single request when it is loaded, with its reference count; nullptr when
+  // it is not (or the catalog is not read yet).
+  const AssetCatalog::Entry* LoadedEntry(AssetKind kind, std::string_view key, int*& count) {
+    if (!catalog) return nullptr;
+    const AssetCatalog::Entry* found = catalog->Find(kind, key);
+    if (!found) return nullptr;
+    const auto held = counts.find(CountView{found->kind, found->address});
+    if (held == counts.end() || held->second <= 0) return nullptr;
+    count = &held->second;
+    return found;
+  }
+
+  // Whether every asset of a request for several is loaded.
+  bool AllLoaded(AssetKind kind, const std::string& key) {
     if (!catalog) return false;
-    if (!request.many) {
-      found = catalog->Find(request.kind, request.key);
-      return found && Count(found->kind, found->address) > 0;
-    }
-    const auto entries = catalog->FindAll(request.kind, request.key);
+    const auto entries = catalog->FindAll(kind, key);
     if (entries.empty()) return false;
     return std::all_of(entries.begin(), entries.end(), [&](const auto* entry) {
       return entry && Count(entry->kind, entry->address) > 0;
@@ -206,16 +235,23 @@ void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
                         std::optional<AssetCompletion> completion, int priority) {
   state->key = key;
   state->queue = impl_->queue;
-  Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority,
-                       kind == AssetKind::Scene ? sceneLoadFrames_ : 1};
-  const AssetCatalog::Entry* found = nullptr;
-  if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
-      impl_->Loaded(request, found)) {
-    request.state->completedAtOnce = true;
-    impl_->Complete(request, found);
-    return;
+  if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded) {
+    if (!many) {
+      int* count = nullptr;
+      if (const AssetCatalog::Entry* found = impl_->LoadedEntry(kind, key, count)) {
+        state->completedAtOnce = true;
+        impl_->CompleteAtOnce(*state, deliver, *found, *count);
+        return;
+      }
+    } else if (impl_->AllLoaded(kind, key)) {
+      state->completedAtOnce = true;
+      Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority, 1};
+      impl_->Complete(request);
+      return;
+    }
   }
-  impl_->pending.push_back(std::move(request));
+  impl_->pending.push_back({kind, key, many, std::move(state), std::move(deliver), priority,
+                            kind == AssetKind::Scene ? sceneLoadFrames_ : 1});
 }
 
 void AssetLoader::Update() {
