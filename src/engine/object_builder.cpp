@@ -1,7 +1,6 @@
 #include "engine/object_builder.h"
 
 #include <stdexcept>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,9 +50,9 @@ class BorrowedLists {
 // Builds one tree (or a scene's roots): objects first, then the fields.
 class TreeBuilder final : public FieldResolver {
  public:
-  // `find` maps an authored path to the node it names in the source.
-  explicit TreeBuilder(std::function<const ObjectNode*(const std::string&)> find)
-      : find_(std::move(find)), built_((*lists_).built), components_((*lists_).components) {}
+  // Authored paths name nodes below `root` (a template), or from one of `roots` (a scene).
+  TreeBuilder(const ObjectNode* root, const std::vector<ObjectNode>* roots)
+      : root_(root), roots_(roots), built_((*lists_).built), components_((*lists_).components) {}
 
   SceneObject& Build(const ObjectNode& node, Transform* parent) {
     // A child is made in its place under the parent, never passing through the roots.
@@ -102,7 +101,7 @@ class TreeBuilder final : public FieldResolver {
   }
 
   SceneObject* ResolveObject(const ObjectReference& reference) override {
-    const ObjectNode* node = find_(reference.path);
+    const ObjectNode* node = root_ ? root_->Find(reference.path) : FindInRoots(*roots_, reference.path);
     if (!node) return nullptr;
     // Most trees are small; a large one (a scene) gets an index on the first reference.
     constexpr std::size_t kIndexFrom = 32;
@@ -125,7 +124,8 @@ class TreeBuilder final : public FieldResolver {
   }
 
  private:
-  std::function<const ObjectNode*(const std::string&)> find_;
+  const ObjectNode* root_;
+  const std::vector<ObjectNode>* roots_;
   BorrowedLists lists_;
   std::vector<std::pair<const ObjectNode*, Ref<SceneObject>>>& built_;
   std::vector<std::pair<const ComponentNode*, Ref<Component>>>& components_;
@@ -144,7 +144,7 @@ Ref<SceneObject> ObjectBuilder::Instantiate(const ObjectNode& source, Transform*
                                 parent->Name() + "': it is being destroyed");
   }
   ConstructionScope scope;
-  TreeBuilder builder([&source](const std::string& path) { return source.Find(path); });
+  TreeBuilder builder(&source, nullptr);
   try {
     Ref<SceneObject> root(&builder.Build(source, parent));
     builder.AssignFields();
@@ -157,8 +157,7 @@ Ref<SceneObject> ObjectBuilder::Instantiate(const ObjectNode& source, Transform*
 
 std::vector<Ref<SceneObject>> ObjectBuilder::BuildScene(const SceneAsset& source) {
   ConstructionScope scope;
-  TreeBuilder builder(
-      [&source](const std::string& path) { return FindInRoots(source.roots, path); });
+  TreeBuilder builder(nullptr, &source.roots);
   std::vector<Ref<SceneObject>> roots;
   try {
     for (const ObjectNode& node : source.roots) roots.emplace_back(&builder.Build(node, nullptr));
