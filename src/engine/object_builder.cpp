@@ -61,7 +61,8 @@ class TreeBuilder final : public FieldResolver {
     SceneObject& object = *made;
     built_.emplace_back(&node, made);
     object.SetLayer(node.layer);
-    object.SetTag(node.tag);
+    // A new object is "Untagged", as most nodes are: copy only another tag.
+    if (object.Tag() != node.tag) object.SetTag(node.tag);
     detail::Lifecycle::ReserveComponents(object, node.components.size());
     for (const ComponentNode& authored : node.components) {
       Component& component = authored.type->AddTo(object);
