@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/ordered_map.h"
 #include "engine/object_builder.h"
@@ -55,6 +56,23 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   std::shared_ptr<detail::CompletionQueue> queue = std::make_shared<detail::CompletionQueue>();
   std::unordered_map<CountKey, int, CountHash, CountEqual> counts;
   std::vector<Instance> instances;
+  // The objects of `instances`, so that releasing an object the loader did not make (most
+  // are clones of loaded templates) is refused without a search.
+  std::unordered_set<Ref<SceneObject>> instanceObjects;
+
+  void AddInstance(Instance instance) {
+    instanceObjects.insert(instance.object);
+    instances.push_back(std::move(instance));
+  }
+  void EraseInstance(std::vector<Instance>::iterator at) {
+    instanceObjects.erase(at->object);
+    instances.erase(at);
+  }
+  std::vector<Instance>::iterator FindInstance(const Ref<SceneObject>& object) {
+    if (!instanceObjects.contains(object)) return instances.end();
+    return std::find_if(instances.begin(), instances.end(),
+                        [&](const Instance& item) { return item.object == object; });
+  }
 
   const AssetCatalog& Catalog() {
     if (!catalog) {
@@ -90,6 +108,7 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     std::erase_if(instances, [&](const Instance& instance) {
       if (instance.object) return false;
       RemoveReference(AssetKind::Template, instance.templateAddress);
+      instanceObjects.erase(instance.object);
       return true;
     });
   }
@@ -299,18 +318,15 @@ AssetHandle<Ref<SceneObject>> AssetLoader::InstantiateAsync(
           Ref<SceneObject> object = ObjectBuilder::Instantiate(asset, parentRef.Get());
           raw->result = object;
           auto impl = weakImpl.lock();
-          impl->instances.push_back({object, entry.address, raw->weak_from_this()});
+          impl->AddInstance({object, entry.address, raw->weak_from_this()});
           // Releasing the handle releases the instance, and with it the template.
           raw->onRelease = [weakImpl, object] {
             if (auto owner = weakImpl.lock()) {
-              for (auto it = owner->instances.begin(); it != owner->instances.end(); ++it) {
-                if (it->object == object) {
-                  const std::string address = it->templateAddress;
-                  owner->instances.erase(it);
-                  if (object) SceneObject::Destroy(object.Get());
-                  owner->RemoveReference(AssetKind::Template, address);
-                  return;
-                }
+              if (const auto it = owner->FindInstance(object); it != owner->instances.end()) {
+                const std::string address = it->templateAddress;
+                owner->EraseInstance(it);
+                if (object) SceneObject::Destroy(object.Get());
+                owner->RemoveReference(AssetKind::Template, address);
               }
             }
           };
@@ -321,16 +337,14 @@ AssetHandle<Ref<SceneObject>> AssetLoader::InstantiateAsync(
 
 bool AssetLoader::ReleaseInstance(const Ref<SceneObject>& instance) {
   if (!instance) return false;
-  auto& instances = impl_->instances;
-  const auto found = std::find_if(instances.begin(), instances.end(),
-                                  [&](const Impl::Instance& item) { return item.object == instance; });
-  if (found == instances.end()) return false;
+  const auto found = impl_->FindInstance(instance);
+  if (found == impl_->instances.end()) return false;
   if (auto handle = found->handle.lock()) {
     handle->Release();  // runs the hook above: destroys, forgets, releases the template
     return true;
   }
   const std::string address = found->templateAddress;
-  instances.erase(found);
+  impl_->EraseInstance(found);
   SceneObject::Destroy(instance.Get());
   impl_->RemoveReference(AssetKind::Template, address);
   return true;
@@ -338,8 +352,7 @@ bool AssetLoader::ReleaseInstance(const Ref<SceneObject>& instance) {
 
 bool AssetLoader::IsInstance(const Ref<SceneObject>& object) const {
   if (!object) return false;
-  return std::any_of(impl_->instances.begin(), impl_->instances.end(),
-                     [&](const Impl::Instance& item) { return item.object == object; });
+  return impl_->instanceObjects.contains(object);
 }
 
 AssetHandle<SceneInstance> AssetLoader::LoadSceneAsync(const std::string& key,

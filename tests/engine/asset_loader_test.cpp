@@ -186,6 +186,7 @@ TEST_F(AssetLoaderTest, ReleasingAnInstanceDestroysItAndReleasesItsTemplate) {
   EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 2);
 
   EXPECT_TRUE(loader.ReleaseInstance(a));
+  EXPECT_FALSE(loader.IsInstance(a)) << "forgotten at once";
   EXPECT_FALSE(loader.ReleaseInstance(a)) << "already released";
   EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 1);
   EXPECT_FALSE(first.IsValid());
