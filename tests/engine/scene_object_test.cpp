@@ -155,6 +155,28 @@ TEST_F(SceneObjectTest, ATreeBuiltUnderAParentStandsAsOneMadeByHandAndParented) 
   }
 }
 
+class Shape : public Component {};
+class Circle : public Shape {};
+class Label : public Component {};
+
+TEST_F(SceneObjectTest, ComponentsAreFoundByTheirClassOrAnyBaseOfIt) {
+  // Asked in turns of classes that are and are not a Shape, so that no answer for one class
+  // can stand in for another's.
+  auto object = SceneObject::Create("Figure");
+  const Ref<Label> label = object->AddComponent<Label>();
+  const Ref<Circle> circle = object->AddComponent<Circle>();
+  const Ref<Shape> shape = object->AddComponent<Shape>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(object->GetComponent<Shape>(), Ref<Shape>(circle.Get())) << "the first that is a Shape";
+    EXPECT_EQ(object->GetComponents<Shape>(), (std::vector<Ref<Shape>>{Ref<Shape>(circle.Get()), shape}));
+    EXPECT_EQ(object->GetComponent<Circle>(), circle);
+    EXPECT_EQ(object->GetComponent<Label>(), label);
+    EXPECT_EQ(object->GetComponents<Component>().size(), 4u) << "the transform too";
+    EXPECT_EQ(SceneManager::FindObjectsOfType<Shape>().size(), 2u);
+    EXPECT_FALSE(SceneObject::Create("Plain")->AddComponent<Label>()->GetComponent<Shape>());
+  }
+}
+
 TEST_F(SceneObjectTest, AnObjectMovedOutAsItsTreeStartsToGoOutlivesIt) {
   auto keeper = SceneObject::Create("Keeper");
   int raised = 0;
