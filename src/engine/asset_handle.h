@@ -104,6 +104,11 @@ class HandleState : public HandleStateBase {
     if (done) ServeLate();
     return id;
   }
+  // Whether a subscriber added now would be served within the subscribing call with none
+  // before it: the request completed at once and every earlier subscriber has been served.
+  bool ServesAtOnce() const { return done && completedAtOnce && subscribers_.empty(); }
+  // The id a subscription served at once takes, as Subscribe would have given it.
+  std::uint64_t TakeId() { return ++lastId_; }
   void Unsubscribe(std::uint64_t id) {
     std::erase_if(subscribers_, [id](const Subscription& item) { return item.id == id; });
   }
@@ -158,7 +163,15 @@ class AssetCompletedEvent {
     static_assert(std::invocable<const std::decay_t<F>&, typename Call::Owner&, const AssetHandle<T>&>,
                   "an owned completion takes the owner (Owner&) and the handle, or is a member "
                   "function of the owner taking the handle");
-    return Add(Callback(Call(std::forward<O>(owner), std::forward<F>(function))));
+    Call call(std::forward<O>(owner), std::forward<F>(function));
+    // A request that completed at once serves its subscriber now, in this call, and passes
+    // the subscriber's error on: call it directly, without storing it first.
+    if (state_ && state_->ServesAtOnce()) {
+      const std::uint64_t id = state_->TakeId();
+      call(AssetHandle<T>(state_));
+      return id;
+    }
+    return Add(Callback(std::move(call)));
   }
   void Remove(std::uint64_t id) {
     if (state_) state_->Unsubscribe(id);

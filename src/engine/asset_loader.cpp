@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/ordered_map.h"
-#include "base/text.h"
 #include "engine/object_builder.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
@@ -56,6 +56,23 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
   std::shared_ptr<detail::CompletionQueue> queue = std::make_shared<detail::CompletionQueue>();
   std::unordered_map<CountKey, int, CountHash, CountEqual> counts;
   std::vector<Instance> instances;
+  // The objects of `instances`, so that releasing an object the loader did not make (most
+  // are clones of loaded templates) is refused without a search.
+  std::unordered_set<Ref<SceneObject>> instanceObjects;
+
+  void AddInstance(Instance instance) {
+    instanceObjects.insert(instance.object);
+    instances.push_back(std::move(instance));
+  }
+  void EraseInstance(std::vector<Instance>::iterator at) {
+    instanceObjects.erase(at->object);
+    instances.erase(at);
+  }
+  std::vector<Instance>::iterator FindInstance(const Ref<SceneObject>& object) {
+    if (!instanceObjects.contains(object)) return instances.end();
+    return std::find_if(instances.begin(), instances.end(),
+                        [&](const Instance& item) { return item.object == object; });
+  }
 
   const AssetCatalog& Catalog() {
     if (!catalog) {
@@ -91,35 +108,53 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     std::erase_if(instances, [&](const Instance& instance) {
       if (instance.object) return false;
       RemoveReference(AssetKind::Template, instance.templateAddress);
+      instanceObjects.erase(instance.object);
       return true;
     });
   }
 
-  // `known`: the entry of a single request, when the caller has just found it.
-  void Complete(Request& request, const AssetCatalog::Entry* known = nullptr) {
+  void Complete(Request& request) {
     auto& state = *request.state;
     if (state.released) return;
     std::vector<const AssetCatalog::Entry*> entries;
     std::string failure;
     try {
       const AssetCatalog& found = Catalog();
-      if (known) {
-        entries.push_back(known);
-      } else if (request.many) {
+      if (request.many) {
         entries = found.FindAll(request.kind, request.key);
       } else if (const auto* entry = found.Find(request.kind, request.key)) {
         entries.push_back(entry);
       }
       if (entries.empty()) {
-        failure = Korvel::Format("no {0} at key '{1}'", ToString(request.kind), request.key);
+        // The same text as Format("no {0} at key '{1}'"), without parsing the pattern.
+        failure = "no " + std::string(ToString(request.kind)) + " at key '" + request.key + "'";
       }
     } catch (const std::exception& error) {
       failure = error.what();
     }
     if (failure.empty()) {
       for (const auto* entry : entries) AddReference(entry->kind, entry->address);
+    }
+    Finish(state, request.deliver, entries, std::move(failure));
+  }
+
+  // Completes a single request for `entry`, which is loaded, within the request call; `count`
+  // is the entry's reference count, found when the loader saw it was loaded.
+  void CompleteAtOnce(detail::HandleStateBase& state, const AssetLoader::Deliver& deliver,
+                      const AssetCatalog::Entry& entry, int& count) {
+    ++count;
+    const std::vector<const AssetCatalog::Entry*> entries{&entry};
+    Finish(state, deliver, entries, {});
+  }
+
+  // Delivers the result of a request whose entries hold a reference each (none on `failure`),
+  // then serves its subscribers. From the frame update, every subscriber is served; at once,
+  // there is none yet.
+  void Finish(detail::HandleStateBase& state, const AssetLoader::Deliver& deliver,
+               const std::vector<const AssetCatalog::Entry*>& entries, std::string failure) {
+    if (failure.empty()) {
       try {
-        request.deliver(entries);
+        deliver(entries);
       } catch (const std::exception& error) {
         for (const auto* entry : entries) RemoveReference(entry->kind, entry->address);
         failure = error.what();
@@ -129,32 +164,45 @@ struct AssetLoader::Impl : std::enable_shared_from_this<AssetLoader::Impl> {
     if (failure.empty()) {
       state.status = AsyncOperationStatus::Succeeded;
       if (!state.onRelease) {
-        std::vector<std::pair<AssetKind, std::string>> held;
-        for (const auto* entry : entries) held.emplace_back(entry->kind, entry->address);
-        state.onRelease = [owner = weak_from_this(), held = std::move(held)] {
-          if (auto impl = owner.lock()) {
-            for (const auto& [kind, address] : held) impl->RemoveReference(kind, address);
-          }
-        };
+        if (entries.size() == 1) {
+          // The entry lives as long as the loader state: its catalog never changes.
+          state.onRelease = [owner = weak_from_this(), entry = entries.front()] {
+            if (auto impl = owner.lock()) impl->RemoveReference(entry->kind, entry->address);
+          };
+        } else {
+          std::vector<std::pair<AssetKind, std::string>> held;
+          for (const auto* entry : entries) held.emplace_back(entry->kind, entry->address);
+          state.onRelease = [owner = weak_from_this(), held = std::move(held)] {
+            if (auto impl = owner.lock()) {
+              for (const auto& [kind, address] : held) impl->RemoveReference(kind, address);
+            }
+          };
+        }
       }
     } else {
       state.status = AsyncOperationStatus::Failed;
-      state.error = AssetError{failure};
+      state.error = AssetError{std::move(failure)};
       state.onRelease = nullptr;
     }
-    // From the frame update, every subscriber is served; at once, there is none yet.
     state.ServeSubscribers(detail::HandleStateBase::Errors::Report);
   }
 
-  // Whether every asset of the request is loaded; for a single request, `found` is its entry.
-  bool Loaded(const Request& request, const AssetCatalog::Entry*& found) {
-    found = nullptr;
+  // The entry of a single request when it is loaded, with its reference count; nullptr when
+  // it is not (or the catalog is not read yet).
+  const AssetCatalog::Entry* LoadedEntry(AssetKind kind, std::string_view key, int*& count) {
+    if (!catalog) return nullptr;
+    const AssetCatalog::Entry* found = catalog->Find(kind, key);
+    if (!found) return nullptr;
+    const auto held = counts.find(CountView{found->kind, found->address});
+    if (held == counts.end() || held->second <= 0) return nullptr;
+    count = &held->second;
+    return found;
+  }
+
+  // Whether every asset of a request for several is loaded.
+  bool AllLoaded(AssetKind kind, const std::string& key) {
     if (!catalog) return false;
-    if (!request.many) {
-      found = catalog->Find(request.kind, request.key);
-      return found && Count(found->kind, found->address) > 0;
-    }
-    const auto entries = catalog->FindAll(request.kind, request.key);
+    const auto entries = catalog->FindAll(kind, key);
     if (entries.empty()) return false;
     return std::all_of(entries.begin(), entries.end(), [&](const auto* entry) {
       return entry && Count(entry->kind, entry->address) > 0;
@@ -206,16 +254,23 @@ void AssetLoader::Start(AssetKind kind, const std::string& key, bool many,
                         std::optional<AssetCompletion> completion, int priority) {
   state->key = key;
   state->queue = impl_->queue;
-  Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority,
-                       kind == AssetKind::Scene ? sceneLoadFrames_ : 1};
-  const AssetCatalog::Entry* found = nullptr;
-  if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded &&
-      impl_->Loaded(request, found)) {
-    request.state->completedAtOnce = true;
-    impl_->Complete(request, found);
-    return;
+  if (completion.value_or(defaultCompletion_) == AssetCompletion::AtOnceWhenLoaded) {
+    if (!many) {
+      int* count = nullptr;
+      if (const AssetCatalog::Entry* found = impl_->LoadedEntry(kind, key, count)) {
+        state->completedAtOnce = true;
+        impl_->CompleteAtOnce(*state, deliver, *found, *count);
+        return;
+      }
+    } else if (impl_->AllLoaded(kind, key)) {
+      state->completedAtOnce = true;
+      Impl::Request request{kind, key, many, std::move(state), std::move(deliver), priority, 1};
+      impl_->Complete(request);
+      return;
+    }
   }
-  impl_->pending.push_back(std::move(request));
+  impl_->pending.push_back({kind, key, many, std::move(state), std::move(deliver), priority,
+                            kind == AssetKind::Scene ? sceneLoadFrames_ : 1});
 }
 
 void AssetLoader::Update() {
@@ -263,18 +318,15 @@ AssetHandle<Ref<SceneObject>> AssetLoader::InstantiateAsync(
           Ref<SceneObject> object = ObjectBuilder::Instantiate(asset, parentRef.Get());
           raw->result = object;
           auto impl = weakImpl.lock();
-          impl->instances.push_back({object, entry.address, raw->weak_from_this()});
+          impl->AddInstance({object, entry.address, raw->weak_from_this()});
           // Releasing the handle releases the instance, and with it the template.
           raw->onRelease = [weakImpl, object] {
             if (auto owner = weakImpl.lock()) {
-              for (auto it = owner->instances.begin(); it != owner->instances.end(); ++it) {
-                if (it->object == object) {
-                  const std::string address = it->templateAddress;
-                  owner->instances.erase(it);
-                  if (object) SceneObject::Destroy(object.Get());
-                  owner->RemoveReference(AssetKind::Template, address);
-                  return;
-                }
+              if (const auto it = owner->FindInstance(object); it != owner->instances.end()) {
+                const std::string address = it->templateAddress;
+                owner->EraseInstance(it);
+                if (object) SceneObject::Destroy(object.Get());
+                owner->RemoveReference(AssetKind::Template, address);
               }
             }
           };
@@ -285,16 +337,14 @@ AssetHandle<Ref<SceneObject>> AssetLoader::InstantiateAsync(
 
 bool AssetLoader::ReleaseInstance(const Ref<SceneObject>& instance) {
   if (!instance) return false;
-  auto& instances = impl_->instances;
-  const auto found = std::find_if(instances.begin(), instances.end(),
-                                  [&](const Impl::Instance& item) { return item.object == instance; });
-  if (found == instances.end()) return false;
+  const auto found = impl_->FindInstance(instance);
+  if (found == impl_->instances.end()) return false;
   if (auto handle = found->handle.lock()) {
     handle->Release();  // runs the hook above: destroys, forgets, releases the template
     return true;
   }
   const std::string address = found->templateAddress;
-  instances.erase(found);
+  impl_->EraseInstance(found);
   SceneObject::Destroy(instance.Get());
   impl_->RemoveReference(AssetKind::Template, address);
   return true;
@@ -302,8 +352,7 @@ bool AssetLoader::ReleaseInstance(const Ref<SceneObject>& instance) {
 
 bool AssetLoader::IsInstance(const Ref<SceneObject>& object) const {
   if (!object) return false;
-  return std::any_of(impl_->instances.begin(), impl_->instances.end(),
-                     [&](const Impl::Instance& item) { return item.object == object; });
+  return impl_->instanceObjects.contains(object);
 }
 
 AssetHandle<SceneInstance> AssetLoader::LoadSceneAsync(const std::string& key,

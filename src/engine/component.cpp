@@ -66,6 +66,7 @@ void Component::Invoke(std::string name, float delaySeconds, std::function<void(
   entry.frame = world.clock.frameCount;
   entry.call = std::move(call);
   world.delayedCalls.push_back(std::move(entry));
+  invoked_ = true;
 }
 
 void Component::Invoke(std::function<void()> call, float delaySeconds) {

@@ -137,6 +137,7 @@ class Component : public Object {
   std::uint64_t startOrder_ = 0;   // place in the order Start runs in; 0 for transforms
   int running_ = 0;             // open RunningScopes
   int routines_ = 0;            // started routines not yet ended, so most stop no search
+  bool invoked_ = false;        // made a delayed call once, so a destruction of one that never did searches none
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

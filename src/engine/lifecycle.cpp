@@ -1,6 +1,7 @@
 // The lifecycle rules and frame phases that act on the world's objects.
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "base/text.h"
@@ -206,6 +207,8 @@ void Lifecycle::StopRoutinesOf(const Component& component) {
 }
 
 void Lifecycle::CancelCallsOf(const Component& component) {
+  // Most components never make a delayed call: look only when this one did.
+  if (!component.invoked_) return;
   const auto handle = component.Handle();
   for (auto& call : GetWorld().delayedCalls) {
     if (call.owner.Handle() == handle) call.cancelled = true;
@@ -688,6 +691,25 @@ void Lifecycle::ResetWorld() {
 void Lifecycle::AddToScene(SceneObject& object, Scene& scene) {
   object.scene_ = &scene;
   scene.roots_.push_back(&object);
+}
+
+Ref<SceneObject> Lifecycle::CreateChild(std::string name, Transform& parent) {
+  SceneObject& above = parent.sceneObject();
+  if (above.destroying_) throw std::invalid_argument("SetParent: the new parent is being destroyed");
+  World& world = GetWorld();
+  // The scene a root would have gone to is looked up as Create does, for its side effects.
+  if (!world.creationTarget) SceneManager::ActiveScene();
+  std::unique_ptr<SceneObject> owned(new SceneObject(std::move(name), above.scene()));
+  SceneObject* object = owned.get();
+  object->poolSlot_ = world.objects.size();
+  world.objects.push_back(std::move(owned));
+  object->activeInHierarchy_ = above.activeInHierarchy_;
+  object->components_.reserve(4);
+  object->Attach(std::unique_ptr<Transform>(new Transform()));
+  Transform& place = *object->transform_;
+  place.parent_ = &parent;
+  parent.AddChild(place);
+  return Ref<SceneObject>(object);
 }
 
 void Lifecycle::RemoveFromRoots(SceneObject& object) {

@@ -1,7 +1,6 @@
 #include "engine/object_builder.h"
 
 #include <stdexcept>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,17 +50,19 @@ class BorrowedLists {
 // Builds one tree (or a scene's roots): objects first, then the fields.
 class TreeBuilder final : public FieldResolver {
  public:
-  // `find` maps an authored path to the node it names in the source.
-  explicit TreeBuilder(std::function<const ObjectNode*(const std::string&)> find)
-      : find_(std::move(find)), built_((*lists_).built), components_((*lists_).components) {}
+  // Authored paths name nodes below `root` (a template), or from one of `roots` (a scene).
+  TreeBuilder(const ObjectNode* root, const std::vector<ObjectNode>* roots)
+      : root_(root), roots_(roots), built_((*lists_).built), components_((*lists_).components) {}
 
   SceneObject& Build(const ObjectNode& node, Transform* parent) {
-    const Ref<SceneObject> made = SceneObject::Create(node.name);
+    // A child is made in its place under the parent, never passing through the roots.
+    const Ref<SceneObject> made =
+        parent ? detail::Lifecycle::CreateChild(node.name, *parent) : SceneObject::Create(node.name);
     SceneObject& object = *made;
     built_.emplace_back(&node, made);
-    if (parent) object.transform().SetParent(parent, false);
     object.SetLayer(node.layer);
-    object.SetTag(node.tag);
+    // A new object is "Untagged", as most nodes are: copy only another tag.
+    if (object.Tag() != node.tag) object.SetTag(node.tag);
     detail::Lifecycle::ReserveComponents(object, node.components.size());
     for (const ComponentNode& authored : node.components) {
       Component& component = authored.type->AddTo(object);
@@ -101,7 +102,7 @@ class TreeBuilder final : public FieldResolver {
   }
 
   SceneObject* ResolveObject(const ObjectReference& reference) override {
-    const ObjectNode* node = find_(reference.path);
+    const ObjectNode* node = root_ ? root_->Find(reference.path) : FindInRoots(*roots_, reference.path);
     if (!node) return nullptr;
     // Most trees are small; a large one (a scene) gets an index on the first reference.
     constexpr std::size_t kIndexFrom = 32;
@@ -124,7 +125,8 @@ class TreeBuilder final : public FieldResolver {
   }
 
  private:
-  std::function<const ObjectNode*(const std::string&)> find_;
+  const ObjectNode* root_;
+  const std::vector<ObjectNode>* roots_;
   BorrowedLists lists_;
   std::vector<std::pair<const ObjectNode*, Ref<SceneObject>>>& built_;
   std::vector<std::pair<const ComponentNode*, Ref<Component>>>& components_;
@@ -143,7 +145,7 @@ Ref<SceneObject> ObjectBuilder::Instantiate(const ObjectNode& source, Transform*
                                 parent->Name() + "': it is being destroyed");
   }
   ConstructionScope scope;
-  TreeBuilder builder([&source](const std::string& path) { return source.Find(path); });
+  TreeBuilder builder(&source, nullptr);
   try {
     Ref<SceneObject> root(&builder.Build(source, parent));
     builder.AssignFields();
@@ -156,8 +158,7 @@ Ref<SceneObject> ObjectBuilder::Instantiate(const ObjectNode& source, Transform*
 
 std::vector<Ref<SceneObject>> ObjectBuilder::BuildScene(const SceneAsset& source) {
   ConstructionScope scope;
-  TreeBuilder builder(
-      [&source](const std::string& path) { return FindInRoots(source.roots, path); });
+  TreeBuilder builder(nullptr, &source.roots);
   std::vector<Ref<SceneObject>> roots;
   try {
     for (const ObjectNode& node : source.roots) roots.emplace_back(&builder.Build(node, nullptr));

@@ -79,7 +79,7 @@ template <typename T>
 std::vector<Ref<T>> SceneManager::FindObjectsOfType(bool includeInactive) {
   std::vector<Ref<T>> found;
   VisitComponents(includeInactive, [&](Component& component) {
-    if (auto* match = dynamic_cast<T*>(&component)) found.emplace_back(match);
+    if (auto* match = detail::ComponentAs<T>(&component)) found.emplace_back(match);
     return false;
   });
   return found;
@@ -89,7 +89,7 @@ template <typename T>
 Ref<T> SceneManager::FindObjectOfType(bool includeInactive) {
   Ref<T> found;
   VisitComponents(includeInactive, [&](Component& component) {
-    if (auto* match = dynamic_cast<T*>(&component)) {
+    if (auto* match = detail::ComponentAs<T>(&component)) {
       found = Ref<T>(match);
       return true;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,26 @@ class ConstructionScope {
 
 // ---- template members ----
 
+namespace detail {
+
+// The component as a T when its class is or derives from T, else nullptr: what dynamic_cast
+// answers, asked once per class and then remembered, since a class's bases never change.
+// Casts to a type that is not a component (an interface) stay dynamic_casts.
+template <typename T>
+T* ComponentAs(Component* component) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    static std::unordered_map<const std::type_info*, bool> derives;
+    const std::type_info* type = &typeid(*component);
+    auto known = derives.find(type);
+    if (known == derives.end()) known = derives.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
+    return known->second ? static_cast<T*>(component) : nullptr;
+  } else {
+    return dynamic_cast<T*>(component);
+  }
+}
+
+}  // namespace detail
+
 template <typename T, typename... Args>
   requires std::derived_from<T, Component>
 Ref<T> SceneObject::AddComponent(Args&&... args) {
@@ -134,7 +156,7 @@ Ref<T> SceneObject::AddComponent(Args&&... args) {
 template <typename T>
 Ref<T> SceneObject::GetComponent() const {
   for (const auto& component : components_) {
-    if (auto* match = dynamic_cast<T*>(component.get())) return Ref<T>(match);
+    if (auto* match = detail::ComponentAs<T>(component.get())) return Ref<T>(match);
   }
   return {};
 }
@@ -143,7 +165,7 @@ template <typename T>
 std::vector<Ref<T>> SceneObject::GetComponents() const {
   std::vector<Ref<T>> found;
   for (const auto& component : components_) {
-    if (auto* match = dynamic_cast<T*>(component.get())) found.emplace_back(match);
+    if (auto* match = detail::ComponentAs<T>(component.get())) found.emplace_back(match);
   }
   return found;
 }

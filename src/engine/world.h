@@ -218,6 +218,11 @@ struct Lifecycle {
     object.components_.reserve(object.components_.size() + more);
   }
   static void AddToScene(SceneObject& object, Scene& scene);
+  // A new active object with only a transform, as the last child of `parent` in its scene:
+  // inside a ConstructionScope, the same as SceneObject::Create then SetParent(parent, false)
+  // without the passage through the roots. Throws std::invalid_argument when `parent` is
+  // being destroyed.
+  static Ref<SceneObject> CreateChild(std::string name, Transform& parent);
   static void RemoveFromRoots(SceneObject& object);
   static void MoveTreeToScene(SceneObject& object, Scene& scene);
 };

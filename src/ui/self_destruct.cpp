@@ -9,5 +9,9 @@ void SelfDestruct::Release() {
 }
 
 void SelfDestruct::Start() {
-  Invoke("Release", lifetime, Engine::OwnedCall(this, &SelfDestruct::Release));
+  // Held by its Ref alone, the call is small enough that neither storing nor running it
+  // allocates; it does nothing once this component is gone.
+  Invoke("Release", lifetime, [self = Engine::Ref<SelfDestruct>(this)] {
+    if (SelfDestruct* alive = self.Get()) alive->Release();
+  });
 }

@@ -186,6 +186,7 @@ TEST_F(AssetLoaderTest, ReleasingAnInstanceDestroysItAndReleasesItsTemplate) {
   EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 2);
 
   EXPECT_TRUE(loader.ReleaseInstance(a));
+  EXPECT_FALSE(loader.IsInstance(a)) << "forgotten at once";
   EXPECT_FALSE(loader.ReleaseInstance(a)) << "already released";
   EXPECT_EQ(Count(AssetKind::Template, "Units/Scout"), 1);
   EXPECT_FALSE(first.IsValid());
@@ -420,6 +421,40 @@ TEST_F(AssetLoaderTest, OwnedCompletionsRunOnlyWhileTheirOwnerLives) {
     if (component) Object::DestroyImmediate(&component->sceneObject());
     handle.Release();
   }
+}
+
+TEST_F(AssetLoaderTest, OwnedCompletionsOfARequestDoneAtOnceRunWithinTheirAddInOrder) {
+  using Handle = AssetHandle<AssetPointer<Material>>;
+  auto first = loader.LoadAssetAsync<Material>("Glow");
+  Step();
+  std::vector<std::string> heard;
+  Ref<Listener> component = SceneObject::Create("Listener")->AddComponent<Listener>(heard);
+  auto shared = std::make_shared<SharedListener>(SharedListener{&heard});
+  auto handle = loader.LoadAssetAsync<Material>("Glow", AssetCompletion::AtOnceWhenLoaded);
+  ASSERT_TRUE(handle.IsDone());
+
+  std::vector<std::uint64_t> ids;
+  ids.push_back(handle.Completed().Add([&](const Handle&) { heard.push_back("unowned"); }));
+  ids.push_back(handle.Completed().Add(component.Get(), &Listener::OnLoaded));
+  // A completion that subscribes again: the inner one runs within the inner Add.
+  ids.push_back(handle.Completed().Add(shared, [&](SharedListener& self, const Handle& done) {
+    self.log->push_back("outer");
+    ids.push_back(done.Completed().Add(component, [](Listener& inner, const Handle&) { inner.Note("inner"); }));
+    self.log->push_back("outer again");
+  }));
+  const std::weak_ptr<SharedListener> gone = std::make_shared<SharedListener>(SharedListener{&heard});
+  ids.push_back(handle.Completed().Add(gone, &SharedListener::OnLoaded));
+  EXPECT_THAT(heard, ElementsAre("unowned", "member Glow", "outer", "inner", "outer again"));
+  EXPECT_THAT(ids, ElementsAre(1u, 2u, 4u, 3u, 5u)) << "ids in subscription order, as stored ones get";
+  handle.Completed().Remove(ids[1]);  // already served: nothing to remove
+
+  // The subscribing call gets the owned completion's error; later ones still run.
+  EXPECT_THROW(handle.Completed().Add(shared, [](SharedListener&, const Handle&) {
+    throw std::runtime_error("owned at once");
+  }), std::runtime_error);
+  handle.Completed().Add(component, [](Listener& self, const Handle&) { self.Note("after"); });
+  EXPECT_EQ(heard.back(), "after");
+  Object::DestroyImmediate(&component->sceneObject());
 }
 
 TEST(OwnedCallTest, ASlotFilledWithAnOwnersMethodDoesNothingOnceTheOwnerIsGone) {

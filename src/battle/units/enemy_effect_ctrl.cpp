@@ -76,9 +76,7 @@ void EnemyEffectCtrl::InitComponent() {
   m_haveInit = true;
 }
 
-void EnemyEffectCtrl::UpdateFrameLogic() {
-  // No tint to time or change and no stun marker to end: nothing to do.
-  if (m_curEffect == MonsterEffectType::None && !m_haveShowDivvyEffect) return;
+void EnemyEffectCtrl::UpdateEffects() {
   if (OwnerIsNeutral() || Battle::BattleUpdate::CurrentPaused()) return;
   HandleUpdateMaterialEffect();
   HandleUpdateDivvyEffect();

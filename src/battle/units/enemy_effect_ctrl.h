@@ -67,8 +67,11 @@ class EnemyEffectCtrl : public std::enable_shared_from_this<EnemyEffectCtrl> {
   // Faile:" and the object's name when it has no skinned-mesh renderer.
   void InitComponent();
   // Nothing while paused or for a neutral object; otherwise the tint's timer and the end of
-  // the stun marker.
-  void UpdateFrameLogic();
+  // the stun marker. Most frames of most enemies have neither, and return here.
+  void UpdateFrameLogic() {
+    if (m_curEffect == MonsterEffectType::None && !m_haveShowDivvyEffect) return;
+    UpdateEffects();
+  }
   void HandleUpdateMaterialEffect();
   void HandleUpdateDivvyEffect();
   // Burn while the owner burns, else SpeedDown while slowed, else None.
@@ -90,6 +93,8 @@ class EnemyEffectCtrl : public std::enable_shared_from_this<EnemyEffectCtrl> {
   void StopLaserHitEffect(const std::shared_ptr<Battle::BulletAI>& bulletAI);
 
  private:
+  // UpdateFrameLogic for an enemy with a tint or a stun marker.
+  void UpdateEffects();
   bool OwnerIsNeutral() const;
   void Tint(Engine::Color color, float range);
 };
