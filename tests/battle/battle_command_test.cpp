@@ -249,6 +249,22 @@ TEST_F(BattleCommandTest, TheAutomaticPlayerWinsTheEasyChapterTheSameWayEveryTim
   EXPECT_GT(broke["towers"][0]["placedFrame"].get<int>(), 1) << "it waits for gold from the first arrivals";
 }
 
+TEST_F(BattleCommandTest, APlanNamesTheChapterWhenTheCommandDoesNot) {
+  const std::string plan = "'" + (kPlans / "chapter102-win.plan.json").string() + "' --events none";
+  const Json report = Battle("--plan " + plan);
+  EXPECT_EQ(report["chapter"], 102);
+  EXPECT_EQ(report["digest"], Battle("--chapter 102 --plan " + plan)["digest"]);
+  // --chapter wins over the plan's, with a warning: a designer may try a plan elsewhere.
+  const Korvel::Testing::ToolRun elsewhere = Korvel("battle --chapter 101 --plan " + plan);
+  EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err;
+  EXPECT_THAT(elsewhere.err, HasSubstr("is made for chapter 102; playing chapter 101"));
+  const std::filesystem::path unnamed = scratch / "unnamed.json";
+  std::ofstream(unnamed) << R"({"actions": []})";
+  const Korvel::Testing::ToolRun missing = Korvel("battle --plan '" + unnamed.string() + "'");
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_THAT(missing.err, HasSubstr("--chapter is required"));
+}
+
 TEST_F(BattleCommandTest, APlanThatIsNotAPlanFailsTheCommand) {
   const std::filesystem::path plan = scratch / "bad.json";
   std::ofstream(plan) << R"({"actions": [{"frame": 1, "do": "fly"}]})";

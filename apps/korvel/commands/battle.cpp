@@ -34,12 +34,19 @@ namespace {
 
 constexpr int kHeadlessFps = 30;
 
+Battle::BattleRunOptions HeadlessRun() {
+  Battle::BattleRunOptions run;
+  run.fps = kHeadlessFps;
+  return run;
+}
+
 struct BattleOptions {
   std::string content = KORVEL_DEFAULT_CONTENT_ROOT;
-  std::int32_t chapter = 0;
+  // From --chapter, else from the plan's "chapter".
+  std::optional<std::int32_t> chapter;
   // A headless run draws nothing, so it renders about one frame per logic frame (0.033 s):
   // more frames would only cost time, and the result is the same at any rate.
-  Battle::BattleRunOptions run{.fps = kHeadlessFps};
+  Battle::BattleRunOptions run = HeadlessRun();
   std::string report;
   std::string events = "all";
   std::string plan;
@@ -87,7 +94,7 @@ int RunSeeds(const BattleOptions& options) {
   const auto [first, last] = SeedRange(options.seeds);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   std::vector<std::string> common{self, "battle", "--content", options.content, "--chapter",
-                                  std::to_string(options.chapter), "--events", "none", "--fps",
+                                  std::to_string(*options.chapter), "--events", "none", "--fps",
                                   std::to_string(options.run.fps), "--max-seconds", std::to_string(options.run.maxSeconds),
                                   };
   if (options.run.gold) {
@@ -174,7 +181,30 @@ int RunSeeds(const BattleOptions& options) {
   return kExitOk;
 }
 
-int RunBattle(const BattleOptions& options) {
+// The plan, read once; the chapter comes from --chapter, else from the plan. A plan made for
+// another chapter is still played (a designer may try one elsewhere), with a warning.
+std::optional<Battle::BattlePlan> ReadPlan(BattleOptions& options) {
+  std::optional<Battle::BattlePlan> plan;
+  if (!options.plan.empty()) {
+    try {
+      plan = Battle::ReadBattlePlan(ReadFile(options.plan));
+    } catch (const Battle::BattlePlanError& error) {
+      throw CommandError(options.plan + ": " + error.what());
+    }
+  }
+  const std::optional<std::int32_t> planned = plan ? plan->chapter : std::nullopt;
+  if (!options.chapter) {
+    if (!planned) throw UsageError("--chapter is required (or a --plan that names its \"chapter\")");
+    options.chapter = planned;
+  } else if (planned && *planned != *options.chapter) {
+    std::cerr << "korvel battle: " << options.plan << " is made for chapter " << *planned << "; playing chapter "
+              << *options.chapter << "\n";
+  }
+  return plan;
+}
+
+int RunBattle(BattleOptions options) {
+  std::optional<Battle::BattlePlan> plan = ReadPlan(options);
   if (!options.seeds.empty()) {
     if (!options.savePlan.empty() || !options.report.empty() || !options.replay.empty()) {
       throw UsageError("--seeds prints its lines; it takes neither --report, --save-plan nor --replay");
@@ -184,17 +214,11 @@ int RunBattle(const BattleOptions& options) {
   Battle::BattleRunOptions run = options.run;
   run.events = options.events == "all";
   run.trace = !options.replay.empty();
-  if (!options.plan.empty()) {
-    try {
-      run.plan = Battle::ReadBattlePlan(ReadFile(options.plan));
-    } catch (const Battle::BattlePlanError& error) {
-      throw CommandError(options.plan + ": " + error.what());
-    }
-  }
+  if (plan) run.plan = std::move(*plan);
   InstallSystem();
   nlohmann::ordered_json report;
   {
-    Battle::BattleRun battle(options.content, options.chapter, run);
+    Battle::BattleRun battle(options.content, *options.chapter, run);
     battle.Run();
     report = battle.Report();
     if (!options.replay.empty()) {
@@ -229,7 +253,7 @@ CommandRegistration registration{
       auto options = std::make_shared<BattleOptions>();
       app.add_option("--content", options->content, "Content root (packages and asset catalog)")
           ->capture_default_str();
-      app.add_option("--chapter", options->chapter, "CheckpointDefine id")->required();
+      app.add_option("--chapter", options->chapter, "CheckpointDefine id (default: the plan's \"chapter\")");
       app.add_option("--seed", options->run.seed, "Seed of the battle's random draws")->capture_default_str();
       app.add_option("--max-seconds", options->run.maxSeconds,
                      "Game seconds after which an undecided battle stops")
