@@ -84,6 +84,18 @@ TEST_F(ActionManagerTest, ImmediateRemovalDuringPassSkipsTheActionBehind) {
   EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "a", "c"}));
 }
 
+TEST_F(ActionManagerTest, ANullEntryIsPassedOverAndKeptWhenDisabledOnesGo) {
+  // Scripts can write the bound list; a null there must not end the pass or its sweep.
+  auto a = Add("a");
+  manager->m_listAction.insert(manager->m_listAction.begin(), nullptr);
+  Add("b");
+  manager->RemoveAction(a);
+  manager->UpdateLogic();
+  EXPECT_EQ(journal, (std::vector<std::string>{"b"}));
+  ASSERT_EQ(manager->m_listAction.size(), 2u);
+  EXPECT_EQ(manager->m_listAction[0], nullptr);
+}
+
 TEST_F(ActionManagerTest, StopActionAndStopByName) {
   struct Case {
     std::string text;
