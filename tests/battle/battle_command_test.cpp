@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -247,6 +248,35 @@ TEST_F(BattleCommandTest, TheAutomaticPlayerWinsTheEasyChapterTheSameWayEveryTim
   const Json broke = Battle("--chapter 101 --auto --gold 0 --events none");
   ASSERT_FALSE(broke["towers"].empty());
   EXPECT_GT(broke["towers"][0]["placedFrame"].get<int>(), 1) << "it waits for gold from the first arrivals";
+}
+
+// A sound the tables name but the catalog lacks fails without a word at each play, so the
+// demo's battles would be silent where they mean to be heard.
+TEST(DemoContentTest, EverySoundTheBattleTablesNameHasAClipInTheCatalog) {
+  const std::filesystem::path demo = std::filesystem::path(KORVEL_TEST_SOURCE_DIR) / "content" / "demo";
+  std::set<std::string> clips;  // addresses and names, as a load by key finds them
+  for (const auto& file : std::filesystem::directory_iterator(demo / "assets")) {
+    const Json audio = Json::parse(std::ifstream(file.path())).value("audioClips", Json::object());
+    for (const auto& [address, clip] : audio.items()) {
+      clips.insert(address);
+      if (clip.contains("name")) clips.insert(clip["name"].get<std::string>());
+    }
+  }
+  std::set<std::string> named;
+  std::function<void(const Json&)> collect = [&](const Json& value) {
+    for (const auto& [key, member] : value.items()) {
+      if (member.is_string() && key.starts_with("Sound") && !member.get<std::string>().empty()) {
+        named.insert(member.get<std::string>());
+      } else if (member.is_structured()) {
+        collect(member);
+      }
+    }
+  };
+  for (const char* table : {"battle_towers.json", "battle_monsters.json", "battle_field.json"}) {
+    collect(Json::parse(std::ifstream(demo / "tables" / table)));
+  }
+  ASSERT_FALSE(named.empty());
+  for (const std::string& sound : named) EXPECT_TRUE(clips.contains(sound)) << sound;
 }
 
 TEST_F(BattleCommandTest, APlanNamesTheChapterWhenTheCommandDoesNot) {
